@@ -1,0 +1,96 @@
+#pragma once
+// Intrusive reference counting and the autorelease pool.
+//
+// An object starts with a count of one. autorelease() hands that reference to
+// the pool, which releases it at the end of the frame (Director::mainLoop) unless
+// something retained it in between (a parent node, a member RefPtr, an action).
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class Ref {
+public:
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    virtual ~Ref();
+
+    void retain();
+    /// Drops one reference; deletes the object when none is left.
+    void release();
+    /// Queues one release for the end of the frame; returns this.
+    Ref* autorelease();
+    uint32_t getReferenceCount() const { return _referenceCount; }
+
+protected:
+    Ref() = default;
+
+private:
+    uint32_t _referenceCount = 1;
+};
+
+/// Owning smart pointer over Ref: retains on copy and assignment, releases on reset.
+template <class T>
+class RefPtr {
+public:
+    RefPtr() = default;
+    RefPtr(T* p) : _p(p) { if (_p) _p->retain(); }  // NOLINT: implicit on purpose
+    RefPtr(const RefPtr& o) : _p(o._p) { if (_p) _p->retain(); }
+    RefPtr(RefPtr&& o) noexcept : _p(std::exchange(o._p, nullptr)) {}
+    ~RefPtr() { if (_p) _p->release(); }
+
+    RefPtr& operator=(const RefPtr& o) { reset(o._p); return *this; }
+    RefPtr& operator=(RefPtr&& o) noexcept {
+        if (this != &o) { T* old = _p; _p = std::exchange(o._p, nullptr); if (old) old->release(); }
+        return *this;
+    }
+    RefPtr& operator=(T* p) { reset(p); return *this; }
+
+    void reset(T* p = nullptr) {
+        if (p) p->retain();
+        T* old = _p;
+        _p = p;
+        if (old) old->release();
+    }
+    T* get() const { return _p; }
+    T* operator->() const { return _p; }
+    T& operator*() const { return *_p; }
+    explicit operator bool() const { return _p != nullptr; }
+    operator T*() const { return _p; }  // NOLINT
+
+private:
+    T* _p = nullptr;
+};
+
+/// The pool of pending releases. There is one per process, drained once a frame.
+class AutoreleasePool {
+public:
+    static AutoreleasePool& instance();
+    void addObject(Ref* object);
+    /// Releases everything added so far (objects added while draining wait for the next call).
+    void clear();
+    bool contains(const Ref* object) const;
+    size_t size() const { return _objects.size(); }
+
+private:
+    std::vector<Ref*> _objects;
+};
+
+/// Two-phase creation helper: allocates T, calls init(args...), autoreleases.
+/// Returns null (and frees the object) when init fails.
+template <class T, class... Args>
+T* createAutoreleased(Args&&... args) {
+    T* obj = new (std::nothrow) T();
+    if (obj && obj->init(std::forward<Args>(args)...)) {
+        obj->autorelease();
+        return obj;
+    }
+    delete obj;
+    return nullptr;
+}
+
+}  // namespace engine
+
+#include <new>

@@ -1,0 +1,85 @@
+#pragma once
+// The renderer collects the commands a frame's visit() emits, sorts them by
+// global z (stable, so tree order breaks ties), batches neighbours that share
+// texture, program and blend state, and draws them through a backend
+// (OpenGL ES 2.0, or nothing at all for the null backend used by unit tests).
+//
+// Vertices are given in world space (frame pixels, origin bottom-left); the
+// renderer applies the projection.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
+
+namespace engine {
+
+class Texture2D;
+class ProgramState;
+
+struct Vertex {
+    Vec2 position;
+    Color4B color;
+    Vec2 texCoord;  // 0..1; ignored when the command has no texture
+};
+
+struct BlendFunc {
+    enum Factor : uint32_t { ZERO, ONE, SRC_ALPHA, ONE_MINUS_SRC_ALPHA, DST_ALPHA, ONE_MINUS_DST_ALPHA };
+    Factor src = ONE;
+    Factor dst = ONE_MINUS_SRC_ALPHA;
+    bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
+    /// Premultiplied-alpha textures (the default for loaded pictures).
+    static const BlendFunc ALPHA_PREMULTIPLIED;
+    /// Straight alpha (colour layers, draw nodes).
+    static const BlendFunc ALPHA_NON_PREMULTIPLIED;
+};
+inline const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{BlendFunc::ONE, BlendFunc::ONE_MINUS_SRC_ALPHA};
+inline const BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{BlendFunc::SRC_ALPHA, BlendFunc::ONE_MINUS_SRC_ALPHA};
+
+/// Triangles with one texture (or none), one program and one blend state.
+struct TrianglesCommand {
+    Texture2D* texture = nullptr;         // not owned; null draws plain colour
+    ProgramState* programState = nullptr; // null: the standard position-texture-colour program
+    BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    const Vertex* vertices = nullptr;
+    size_t vertexCount = 0;
+    const uint16_t* indices = nullptr;
+    size_t indexCount = 0;
+    float globalZ = 0.f;
+};
+
+/// Figures of the last finished frame.
+struct FrameStats {
+    int drawCalls = 0;
+    int vertices = 0;
+    int commands = 0;
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    /// Copies the geometry into the frame's buffers; the caller's arrays may die afterwards.
+    virtual void addTriangles(const TrianglesCommand& command) = 0;
+    /// Runs fn at this point of the sorted frame (stencil set-up, render targets...).
+    virtual void addCustom(float globalZ, std::function<void()> fn) = 0;
+    /// Commands between push and pop are sorted among themselves and drawn as one
+    /// unit at the group's place (clipping nodes and render textures use this).
+    virtual void pushGroup(float globalZ) = 0;
+    virtual void popGroup() = 0;
+
+    /// True while a render texture visits a subtree on purpose even if hidden.
+    virtual bool isVisitingHidden() const { return _visitHidden; }
+    void setVisitingHidden(bool v) { _visitHidden = v; }
+
+    virtual const FrameStats& getLastFrameStats() const = 0;
+
+protected:
+    bool _visitHidden = false;
+};
+
+}  // namespace engine
