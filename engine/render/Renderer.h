@@ -63,6 +63,11 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
 
+    /// Starts a frame: empties the command queue (real backends also clear the target).
+    virtual void beginFrame() = 0;
+    /// Sorts and draws the collected commands, then fills the frame stats.
+    virtual void endFrame() = 0;
+
     /// Copies the geometry into the frame's buffers; the caller's arrays may die afterwards.
     virtual void addTriangles(const TrianglesCommand& command) = 0;
     /// Runs fn at this point of the sorted frame (stencil set-up, render targets...).

@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("varnokquiz: the program is not built yet");
+    return 0;
+}
