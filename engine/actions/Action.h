@@ -4,6 +4,14 @@
 //
 // An action object runs on one node at a time: running an action that is
 // already running elsewhere logs an error and is ignored — clone() it first.
+//
+// Actions never retain their target (the node owns its actions through the
+// manager, not the other way round); the manager keeps the target alive while
+// its actions step. stop() clears the target, so a composite action that sees
+// its target vanish in the middle of an update (a CallFunc stopped it) returns
+// at once instead of driving the rest of its children.
+
+#include <cstddef>
 
 #include "engine/base/Ref.h"
 
@@ -20,13 +28,16 @@ public:
     /// The opposite action where it makes sense; otherwise a clone (logged).
     virtual Action* reverse() const = 0;
 
+    /// Remembers the target and resets the action's progress.
     virtual void startWithTarget(Node* target);
     /// Called when the action ends or is stopped; clears the target.
     virtual void stop();
+    /// The base action is done at once.
     virtual bool isDone() const;
     /// Advances by dt seconds (called once a frame by the manager).
     virtual void step(float dt);
     /// Applies progress t in [0, 1] (interval actions) or runs (instant actions).
+    /// Eased progress may leave [0, 1] (back and elastic curves overshoot).
     virtual void update(float t);
 
     Node* getTarget() const { return _target; }
@@ -36,16 +47,25 @@ public:
 
 protected:
     Action() = default;
+    /// Logs that kind has no meaningful reverse; reverse() then returns a clone.
+    static void logNoReverse(const char* kind);
+
     Node* _target = nullptr;
     Node* _originalTarget = nullptr;
     int _tag = INVALID_TAG;
+
+private:
+    friend class ActionManager;
+    /// Set while the action sits in a manager's list (one node at a time).
+    bool _scheduled = false;
 };
 
 /// An action with a duration in seconds.
 class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return _duration; }
-    void setDuration(float duration) { _duration = duration; }
+    /// Seconds, clamped to >= 0. Composite actions scale their children to fit.
+    virtual void setDuration(float duration);
     FiniteTimeAction* clone() const override = 0;
     FiniteTimeAction* reverse() const override = 0;
 
