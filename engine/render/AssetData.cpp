@@ -1,14 +1,14 @@
 #include "engine/render/AssetData.h"
 
-#include <fstream>
-#include <iterator>
+#include "engine/io/FileUtils.h"
 
 namespace engine {
 
 bool readAssetBytes(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Checked first so a missing picture gives the loader's one warning, not two.
+    FileUtils* files = FileUtils::getInstance();
+    if (!files->isFileExist(path)) return false;
+    out = files->getDataFromFile(path);
     return !out.empty();
 }
 

@@ -1,13 +1,13 @@
 #include "engine/render/Image.h"
 
 #include <cstring>
-#include <fstream>
 #include <limits>
 
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/render/AssetData.h"
 
 namespace engine {
@@ -118,14 +118,8 @@ bool Image::saveToFile(const std::string& path) const {
         VQ_WARN("Could not encode PNG '%s'.", path.c_str());
         return false;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    out.close();
-    if (!out) {
-        VQ_WARN("Could not write PNG '%s'.", path.c_str());
-        return false;
-    }
-    return true;
+    // FileUtils replaces the file atomically and logs a failed write.
+    return FileUtils::getInstance()->writeDataToFile(png, path);
 }
 
 }  // namespace engine

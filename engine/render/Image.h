@@ -40,7 +40,8 @@ public:
     /// Divides colour by alpha (GL read-backs are premultiplied).
     void unpremultiply();
 
-    /// Writes a PNG with alpha. Safe from any thread; false and a warning on failure.
+    /// Writes a PNG with alpha, replacing the file atomically (relative paths go under the
+    /// writable directory). Safe from any thread; false and a warning on failure.
     bool saveToFile(const std::string& path) const;
 
     /// Packs r, g, b, a into the 0xRRGGBBAA form getPixel() returns.

@@ -83,6 +83,38 @@ public:
 
     virtual const FrameStats& getLastFrameStats() const = 0;
 
+    // --- stencil clipping ---------------------------------------------------
+    // ClippingNode calls these from custom commands, so they run at the mask's
+    // place in the sorted frame. Backends without a stencil buffer ignore them.
+
+    /// Starts a mask layer: the triangles drawn until beginClipContent() only
+    /// write the mask (no colour). Pixels whose alpha is at most alphaThreshold
+    /// do not count (1 = every covered pixel counts).
+    virtual void beginClipMask(bool inverted, float alphaThreshold) { (void)inverted; (void)alphaThreshold; }
+    /// What follows is drawn only inside the mask (outside it when inverted).
+    virtual void beginClipContent() {}
+    /// Drops the innermost mask layer.
+    virtual void endClip() {}
+
+    // --- offscreen targets ----------------------------------------------------
+
+    /// Starts collecting commands for a render-target texture (Texture2D::createRenderTarget).
+    /// They are drawn into it, in their own sorted order, at endOffscreen(). With
+    /// clear, the target is first filled with clearColor (straight alpha).
+    /// False when the backend cannot draw offscreen (the null renderer); then
+    /// nothing must be added for it and endOffscreen() must not be called.
+    virtual bool beginOffscreen(Texture2D* target, bool clear, const Color4F& clearColor) {
+        (void)target; (void)clear; (void)clearColor;
+        return false;
+    }
+    virtual void endOffscreen() {}
+    /// Reads a render target back as RGBA8 with straight alpha, top row first.
+    /// False when the backend has no pixels (the caller uses a transparent image).
+    virtual bool readTargetPixels(Texture2D* target, std::vector<uint8_t>& rgba) {
+        (void)target; (void)rgba;
+        return false;
+    }
+
 protected:
     bool _visitHidden = false;
 };
