@@ -5,6 +5,7 @@
 // the pool, which releases it at the end of the frame (Director::mainLoop) unless
 // something retained it in between (a parent node, a member RefPtr, an action).
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -77,6 +78,12 @@ public:
 private:
     std::vector<Ref*> _objects;
 };
+
+/// Inside a class with a protected constructor: lets createAutoreleased() reach it.
+/// Friendship is not inherited, so each class that wants the helper says it.
+#define VQ_CREATABLE                     \
+    template <class T_, class... A_>     \
+    friend T_* ::engine::createAutoreleased(A_&&...)
 
 /// Two-phase creation helper: allocates T, calls init(args...), autoreleases.
 /// Returns null (and frees the object) when init fails.

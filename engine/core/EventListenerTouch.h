@@ -9,11 +9,11 @@
 
 #include "engine/base/Ref.h"
 #include "engine/core/EventListener.h"
+#include "engine/core/Touch.h"
 
 namespace engine {
 
 class Event;
-class Touch;
 
 class EventListenerTouchOneByOne : public EventListener {
 public:

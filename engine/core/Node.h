@@ -40,6 +40,8 @@ public:
 
     /// Class name for dumps, scripts and type tests in tests ("Node", "Sprite", "Lobby"...).
     virtual std::string getTypeName() const { return "Node"; }
+    /// Extra text for tree dumps (a label's text); empty for a plain node.
+    virtual std::string getDescription() const { return ""; }
 
     // --- identity -----------------------------------------------------------
     const std::string& getName() const { return _name; }
@@ -185,7 +187,8 @@ public:
     void unscheduleUpdate();
     virtual void update(float dt);
 
-    /// Pauses this node's actions, callbacks and update (not its children's).
+    /// Pauses this node's actions, callbacks, update and scene-graph listeners
+    /// (not its children's). A paused node stays paused across exit and enter.
     virtual void pause();
     virtual void resume();
     bool isPaused() const { return _paused; }
@@ -207,8 +210,11 @@ public:
     uint64_t getOrderOfArrival() const { return _orderOfArrival; }
 
 protected:
+    VQ_CREATABLE;
     Node();
     void markTransformDirty();
+    /// Called after the displayed opacity or colour changed (sprites update vertices).
+    virtual void updateColor() {}
     /// Registers listeners whose lifetime follows this node (event dispatcher calls).
     friend class EventDispatcher;
     std::vector<EventListener*> _sceneGraphListeners;

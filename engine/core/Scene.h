@@ -13,6 +13,7 @@ public:
     std::string getTypeName() const override { return "Scene"; }
 
 protected:
+    VQ_CREATABLE;
     Scene() = default;
 };
 

@@ -34,6 +34,9 @@ public:
         std::function<void()> custom;
     };
 
+    NullRenderer();
+    ~NullRenderer() override;
+
     void beginFrame() override;
     void endFrame() override;
     void addTriangles(const TrianglesCommand& command) override;

@@ -1,0 +1,56 @@
+#include "engine/base/Ref.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+Ref::~Ref() = default;
+
+void Ref::retain() {
+    ++_referenceCount;
+}
+
+void Ref::release() {
+    if (_referenceCount == 0) {
+        VQ_ERROR("Ref::release on an object without references (%p); ignored.", static_cast<void*>(this));
+        return;
+    }
+    if (--_referenceCount == 0) {
+        delete this;
+    }
+}
+
+Ref* Ref::autorelease() {
+    AutoreleasePool::instance().addObject(this);
+    return this;
+}
+
+AutoreleasePool& AutoreleasePool::instance() {
+    // Never destroyed: objects may still be released during static destruction.
+    static AutoreleasePool* pool = new AutoreleasePool();
+    return *pool;
+}
+
+void AutoreleasePool::addObject(Ref* object) {
+    if (object) {
+        _objects.push_back(object);
+    }
+}
+
+void AutoreleasePool::clear() {
+    // Releasing can run destructors that autorelease new objects; those wait
+    // for the next call.
+    std::vector<Ref*> draining;
+    draining.swap(_objects);
+    for (Ref* object : draining) {
+        object->release();
+    }
+}
+
+bool AutoreleasePool::contains(const Ref* object) const {
+    return std::find(_objects.begin(), _objects.end(), object) != _objects.end();
+}
+
+}  // namespace engine
