@@ -19,6 +19,11 @@ namespace engine {
 
 class Node;
 
+/// Lets createAutoreleased() reach an action's protected constructor and init().
+#define VQ_ACTION_CREATABLE                   \
+    template <class T_, class... A_>          \
+    friend T_* ::engine::createAutoreleased(A_&&...)
+
 class Action : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
@@ -49,6 +54,12 @@ protected:
     Action() = default;
     /// Logs that kind has no meaningful reverse; reverse() then returns a clone.
     static void logNoReverse(const char* kind);
+    /// Gives a fresh copy this action's tag (clone() helper); null passes through.
+    template <class T>
+    T* withTag(T* copy) const {
+        if (copy) copy->setTag(_tag);
+        return copy;
+    }
 
     Node* _target = nullptr;
     Node* _originalTarget = nullptr;

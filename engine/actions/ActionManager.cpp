@@ -181,6 +181,12 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     _impl->removeWhere(target, false, [](const Action*) { return true; });
 }
 
+void ActionManager::removeAllActions() {
+    std::vector<Node*> targets;
+    for (const auto& entry : _impl->entries) targets.push_back(entry->target);
+    for (Node* target : targets) removeAllActionsFromTarget(target);
+}
+
 void ActionManager::removeActionByTag(int tag, Node* target) {
     VQ_FAIL_COND_MSG(tag == Action::INVALID_TAG, "ActionManager::removeActionByTag: invalid tag.");
     _impl->removeWhere(target, true, [tag](const Action* a) { return a->getTag() == tag; });

@@ -35,6 +35,8 @@ public:
     /// Stops and releases the action; unknown actions are ignored.
     void removeAction(Action* action);
     void removeAllActionsFromTarget(Node* target);
+    /// Stops and releases every action of every target (a clean start).
+    void removeAllActions();
     /// The first (oldest) running action with the tag.
     void removeActionByTag(int tag, Node* target);
     void removeAllActionsByTag(int tag, Node* target);
