@@ -1,6 +1,7 @@
-#include <cstdio>
+// The desktop program. The launch layer is chosen here: the demo of the
+// engine's visual nodes until the game's own application is plugged in.
 
-int main() {
-    std::puts("varnokquiz: the program is not built yet");
-    return 0;
-}
+#include "app/DemoApplication.h"
+#include "app/Program.h"
+
+int main(int argc, char** argv) { return app::programMain(argc, argv, &app::createDemoApplication); }

@@ -317,6 +317,15 @@ void Label::_renderTexture() {
                         static_cast<float>(height));
 }
 
+Rect Label::getTextBlockRect() const {
+    // The widest line starts furthest left; its aligned x is the block's edge.
+    float left = 0.f;
+    for (size_t i = 0; i < _layout.lines.size(); ++i) {
+        left = i == 0 ? _layout.lines[i].x : std::min(left, _layout.lines[i].x);
+    }
+    return Rect(_blockOrigin.x + left, _blockOrigin.y - _layout.height, _layout.width, _layout.height);
+}
+
 Texture2D* Label::getTextTexture() {
     if (_textureDirty) _renderTexture();
     return _texture;

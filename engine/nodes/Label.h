@@ -48,6 +48,8 @@ public:
     ~Label() override;
 
     std::string getTypeName() const override { return "Label"; }
+    /// The text, for tree dumps.
+    std::string getDescription() const override { return _text; }
 
     // --- text and font ------------------------------------------------------
     /// UTF-8; malformed bytes show as the replacement character.
@@ -104,8 +106,10 @@ public:
     /// to draw (empty text, no font). Its rectangle in node space is getTextureRect().
     Texture2D* getTextTexture();
     const Rect& getTextureRect() const { return _textureRect; }
-    /// The layout in node space offsets (glyph x/baseline relative to the text block).
+    /// The layout; glyph and line positions are relative to the text block's top-left.
     const TextLayout& getLayout() const { return _layout; }
+    /// The text block (widest line × lines × line height) in node space, after alignment.
+    Rect getTextBlockRect() const;
 
 protected:
     Label();

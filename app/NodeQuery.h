@@ -1,0 +1,32 @@
+#pragma once
+// Finding nodes the way scripts and tests name them.
+
+#include <string>
+
+#include "engine/base/Types.h"
+
+namespace engine {
+class Label;
+class Node;
+}  // namespace engine
+
+namespace app {
+
+/// The node and all its ancestors are visible.
+bool isEffectivelyVisible(const engine::Node* node);
+/// The first node named name in pre-order below (and including) root, not
+/// looking into invisible subtrees; null when none.
+engine::Node* findVisibleNodeByName(engine::Node* root, const std::string& name);
+/// "a/b/c": root's child "a", its child "b", its child "c" (visible or not); null when a step is missing.
+engine::Node* findNodeByPath(engine::Node* root, const std::string& path);
+/// "@NAME" as findVisibleNodeByName, anything else as findNodeByPath.
+engine::Node* resolveNodeReference(engine::Node* root, const std::string& reference);
+/// The first effectively visible label below root showing exactly text.
+engine::Label* findVisibleLabelWithText(engine::Node* root, const std::string& text);
+/// Centre of the node's content rectangle in world coordinates.
+engine::Vec2 worldCentre(const engine::Node* node);
+/// The subtree as JSON: type, name, world position, content size, visible, opacity,
+/// label text, children.
+std::string dumpNodeTree(const engine::Node* root);
+
+}  // namespace app

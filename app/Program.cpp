@@ -1,0 +1,221 @@
+#include "app/Program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+#include "app/FrameLoop.h"
+#include "app/Script.h"
+#include "app/ScriptPlayer.h"
+#include "engine/base/Log.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Director.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/io/FileUtils.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/GLView.h"
+#include "engine/render/Image.h"
+#include "engine/render/gl/GLRenderer.h"
+#include "engine/render/gl/SdlGLView.h"
+
+namespace app {
+
+namespace {
+
+using engine::Director;
+using Stopwatch = std::chrono::steady_clock;
+
+double millisecondsSince(Stopwatch::time_point start) {
+    return std::chrono::duration<double, std::milli>(Stopwatch::now() - start).count();
+}
+
+/// The view, the renderer drawing into it, and how to take a screenshot of the current frame.
+class Display {
+public:
+    ~Display() {
+        Director::getInstance()->setRenderer(nullptr);
+        if (_gl) _gl->shutdown();
+    }
+
+    bool open(const ProgramOptions& options) {
+        const engine::Size frame(static_cast<float>(options.frameWidth), static_cast<float>(options.frameHeight));
+        engine::SdlGLView::Options viewOptions;
+        viewOptions.frameSize = frame;
+        viewOptions.dpi = options.dpi;
+        viewOptions.headless = options.headless;
+        engine::SdlGLView* sdl = engine::SdlGLView::create(viewOptions);
+        if (sdl) {
+            _view = sdl;
+            _gl = std::make_unique<engine::GLRenderer>();
+            if (!_gl->init(frame, sdl->getDrawableSize())) {
+                VQ_WARN("The GL renderer could not start; drawing nothing (null renderer).");
+                _gl.reset();
+            }
+        } else if (options.headless) {
+            VQ_LOG("No GL ES context could be made; running headless on the null renderer "
+                   "(screenshots are blank pictures of the frame size).");
+            _view = engine::NullGLView::create(frame, options.dpi);
+        } else {
+            VQ_ERROR("No window with GL ES could be opened; try --headless.");
+            return false;
+        }
+        Director* director = Director::getInstance();
+        director->setOpenGLView(_view);
+        director->setRenderer(_gl.get());
+        return true;
+    }
+
+    engine::SdlGLView* sdlView() const { return dynamic_cast<engine::SdlGLView*>(_view.get()); }
+
+    /// Draws the running scene again (no time passes) and saves it; "" or the reason it failed.
+    std::string screenshot(const std::string& requested) {
+        namespace fs = std::filesystem;
+        // Relative to the current directory (saving alone would put it under the writable folder).
+        std::error_code ec;
+        const std::string path = fs::absolute(requested, ec).string();
+        if (ec) return "cannot resolve the screenshot path '" + requested + "'";
+        fs::create_directories(fs::path(path).parent_path(), ec);
+
+        Director* director = Director::getInstance();
+        if (_gl) {
+            _gl->beginFrame();
+            if (engine::Scene* scene = director->getRunningScene()) {
+                scene->visit(*_gl, engine::Affine::identity(), 0);
+            }
+            _gl->endFrame();
+            return _gl->saveScreenshot(path) ? "" : "cannot write the screenshot '" + path + "'";
+        }
+        const engine::Size frame = director->getWinSize();
+        engine::RefPtr<engine::Image> blank(engine::Image::create(static_cast<int>(frame.width),
+                                                                  static_cast<int>(frame.height),
+                                                                  engine::Image::rgba(0, 0, 0, 255)));
+        if (!blank || !blank->saveToFile(path)) return "cannot write the screenshot '" + path + "'";
+        return "";
+    }
+
+private:
+    engine::RefPtr<engine::GLView> _view;
+    std::unique_ptr<engine::GLRenderer> _gl;
+};
+
+bool prepareFiles(const ProgramOptions& options) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string assets = options.assetDir.empty() ? defaultAssetDir() : options.assetDir;
+    if (!files->isDirectoryExist(assets)) {
+        VQ_WARN("Asset folder '%s' does not exist; pictures and sounds will be missing.", assets.c_str());
+    }
+    files->setSearchRoot(assets);
+
+    const std::string writable = options.writableDir.empty() ? defaultWritableDir() : options.writableDir;
+    std::error_code ec;
+    std::filesystem::create_directories(writable, ec);
+    if (!std::filesystem::is_directory(writable, ec)) {
+        VQ_ERROR("The folder for player data '%s' cannot be created.", writable.c_str());
+        return false;
+    }
+    files->setWritablePath(writable);
+    return true;
+}
+
+}  // namespace
+
+int runProgram(const ProgramOptions& options, const ApplicationFactory& factory) {
+    const auto launched = Stopwatch::now();
+
+    std::optional<ScriptPlayer> player;
+    Script script;
+    if (!options.scriptFile.empty()) {
+        script = Script::load(options.scriptFile);
+        if (!script.ok()) {
+            for (const ScriptError& e : script.errors) {
+                std::fprintf(stderr, "%s:%s\n", options.scriptFile.c_str(), e.describe().c_str());
+            }
+            return 1;
+        }
+    }
+
+    const uint32_t seed = options.seed.value_or(static_cast<uint32_t>(std::time(nullptr)));
+    engine::Random::seed(seed);
+    if (options.fast) {
+        engine::Clock::useVirtualTime();
+    } else {
+        engine::Clock::useRealTime();
+    }
+    if (options.verbose) std::fprintf(stderr, "varnokquiz: seed %u\n", seed);
+    if (!prepareFiles(options)) return 1;
+
+    int status = 0;
+    {
+        Display display;
+        if (!display.open(options)) return 1;
+
+        std::unique_ptr<engine::Application> application = factory ? factory() : nullptr;
+        if (!application || !application->applicationDidFinishLaunching()) {
+            VQ_ERROR("The game could not start.");
+            Director::getInstance()->reset();
+            return 1;
+        }
+        engine::Application* live = application.get();
+        if (engine::SdlGLView* view = display.sdlView()) {
+            view->setBackgroundCallbacks([live] { live->applicationDidEnterBackground(); },
+                                         [live] { live->applicationWillEnterForeground(); });
+        }
+
+        if (!options.scriptFile.empty()) {
+            ScriptHooks hooks;
+            hooks.screenshot = [&display](const std::string& path) { return display.screenshot(path); };
+            hooks.enterBackground = [live] { live->applicationDidEnterBackground(); };
+            hooks.enterForeground = [live] { live->applicationWillEnterForeground(); };
+            player.emplace(std::move(script), std::move(hooks), options.scriptFile);
+        }
+
+        FrameLoop loop({.fast = options.fast, .maxFrames = options.frames});
+        if (player) loop.setScriptPlayer(&*player);
+        if (options.verbose) {
+            loop.setFirstFrameCallback([launched] {
+                std::fprintf(stderr, "varnokquiz: first frame after %.1f ms\n", millisecondsSince(launched));
+            });
+        }
+        loop.run();
+
+        if (player && player->getState() == ScriptPlayer::State::Failed) {
+            std::fprintf(stderr, "%s\n", player->getFailure().c_str());
+            status = 1;
+        }
+        if (!options.screenshotFile.empty()) {
+            const std::string error = display.screenshot(options.screenshotFile);
+            if (!error.empty()) {
+                std::fprintf(stderr, "varnokquiz: %s\n", error.c_str());
+                status = 1;
+            }
+        }
+        if (options.verbose) {
+            std::fprintf(stderr, "varnokquiz: %llu frames, %.1f ms in all\n",
+                         static_cast<unsigned long long>(loop.getFrameCount()), millisecondsSince(launched));
+        }
+        // Closing is the game's shutdown: scenes go first, then the launch layer.
+        Director::getInstance()->reset();
+        application.reset();
+    }
+    return status;
+}
+
+int programMain(int argc, const char* const* argv, const ApplicationFactory& factory) {
+    ProgramOptions options;
+    std::string error;
+    const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "varnokquiz";
+    if (!parseProgramOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "%s: %s\n\n%s", name.c_str(), error.c_str(), programUsage(name).c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(programUsage(name).c_str(), stdout);
+        return 0;
+    }
+    return runProgram(options, factory);
+}
+
+}  // namespace app

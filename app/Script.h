@@ -1,0 +1,56 @@
+#pragma once
+// The text form of a scripted play: one command a line, "#" starts a comment
+// line, blank lines are ignored. Coordinates are frame pixels with the origin
+// at the bottom-left; times are seconds.
+//
+//   wait SECONDS                 let the game run
+//   tap X Y                      touch down, one frame, touch up
+//   tap @NAME                    the first visible node of that name (pre-order), at its centre
+//   tap PATH                     names from the running scene down, joined by "/"
+//   drag X1 Y1 X2 Y2 SECONDS     finger down, moved evenly, up at the end
+//   back | background | foreground | quit
+//   shot FILE                    screenshot PNG (relative to the current directory)
+//   dump FILE                    the node tree as JSON
+//   expect-scene TYPE            the running scene's type name
+//   expect-node @NAME | PATH     the node exists and it and its ancestors are visible
+//   expect-text TEXT             a visible label shows exactly TEXT (rest of the line;
+//                                "\n" in it stands for a line break)
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct ScriptCommand {
+    enum class Kind { Wait, TapPoint, TapNode, Drag, Back, Background, Foreground, Shot, Dump,
+                      ExpectScene, ExpectNode, ExpectText, Quit };
+
+    Kind kind = Kind::Quit;
+    int line = 0;            // 1-based line in the script
+    std::string source;      // the line as written (trimmed)
+    float x1 = 0.f, y1 = 0.f, x2 = 0.f, y2 = 0.f;
+    float seconds = 0.f;
+    std::string argument;    // node reference, file, scene type or text
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string source;
+    std::string reason;
+    /// "LINE: SOURCE: REASON"
+    std::string describe() const;
+};
+
+struct Script {
+    std::vector<ScriptCommand> commands;
+    /// Every line that cannot be parsed; a script with errors must not run.
+    std::vector<ScriptError> errors;
+
+    bool ok() const { return errors.empty(); }
+    /// Parses the whole text.
+    static Script parse(const std::string& text);
+    /// Reads and parses a file; an unreadable file is one error on line 0.
+    static Script load(const std::string& path);
+};
+
+}  // namespace app

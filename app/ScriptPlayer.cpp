@@ -1,0 +1,187 @@
+#include "app/ScriptPlayer.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "app/NodeQuery.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/GLView.h"
+
+namespace app {
+
+namespace {
+
+using Kind = ScriptCommand::Kind;
+using engine::Director;
+using engine::Vec2;
+
+constexpr int kFinger = 0;
+enum TouchPhase { kBegan, kMoved, kEnded };
+// Frame times are sums of floats; a wait of exactly N frames must not need N + 1.
+constexpr double kTimeEpsilon = 1e-6;
+
+}  // namespace
+
+ScriptPlayer::ScriptPlayer(Script script, ScriptHooks hooks, std::string scriptName)
+    : _script(std::move(script)), _hooks(std::move(hooks)), _name(std::move(scriptName)) {
+    if (!_script.ok()) {
+        _state = State::Failed;
+        _failure = _name + ":" + _script.errors.front().describe();
+    }
+}
+
+void ScriptPlayer::_touch(int phase, const Vec2& location) {
+    engine::GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view) {
+        VQ_WARN("Script input without a view is dropped.");
+        return;
+    }
+    if (phase == kBegan) view->handleTouchBegan(kFinger, location);
+    if (phase == kMoved) view->handleTouchMoved(kFinger, location);
+    if (phase == kEnded) view->handleTouchEnded(kFinger, location);
+}
+
+void ScriptPlayer::_fail(const ScriptCommand& cmd, const std::string& reason) {
+    _state = State::Failed;
+    _failure = _name + ":" + ScriptError{cmd.line, cmd.source, reason}.describe();
+    _phase = Phase::Idle;
+}
+
+void ScriptPlayer::_finish() {
+    _state = State::Finished;
+    _phase = Phase::Idle;
+}
+
+void ScriptPlayer::beforeFrame(float dt) {
+    if (_state != State::Running) return;
+
+    // Continue the command that is taking frames.
+    switch (_phase) {
+    case Phase::Idle:
+        break;
+    case Phase::Waiting:
+        _elapsed += dt;
+        if (_elapsed + kTimeEpsilon < _current->seconds) return;
+        _phase = Phase::Idle;
+        break;
+    case Phase::TapDown:
+        _touch(kEnded, _tapPoint);
+        _phase = Phase::Settle;
+        return;
+    case Phase::Settle:
+        _phase = Phase::Idle;
+        break;
+    case Phase::Dragging: {
+        _elapsed += dt;
+        const ScriptCommand& c = *_current;
+        const Vec2 from(c.x1, c.y1), to(c.x2, c.y2);
+        if (_elapsed + kTimeEpsilon >= c.seconds) {
+            _touch(kMoved, to);
+            _touch(kEnded, to);
+            _phase = Phase::Settle;
+        } else {
+            const float t = static_cast<float>(_elapsed / c.seconds);
+            _touch(kMoved, from + (to - from) * t);
+        }
+        return;
+    }
+    }
+
+    while (_state == State::Running && _phase == Phase::Idle) {
+        if (_next >= _script.commands.size()) {
+            _finish();
+            return;
+        }
+        const ScriptCommand& cmd = _script.commands[_next++];
+        _current = &cmd;
+        if (!_start(cmd)) return;
+    }
+}
+
+bool ScriptPlayer::_start(const ScriptCommand& cmd) {
+    Director* director = Director::getInstance();
+    engine::Scene* scene = director->getRunningScene();
+    switch (cmd.kind) {
+    case Kind::Wait:
+        _elapsed = 0.0;
+        if (cmd.seconds <= 0.f) return true;
+        _phase = Phase::Waiting;
+        return false;
+    case Kind::TapPoint:
+    case Kind::TapNode: {
+        Vec2 point(cmd.x1, cmd.y1);
+        if (cmd.kind == Kind::TapNode) {
+            engine::Node* node = resolveNodeReference(scene, cmd.argument);
+            if (!node) {
+                _fail(cmd, "no node '" + cmd.argument + "' in the running scene");
+                return true;
+            }
+            if (!isEffectivelyVisible(node)) {
+                _fail(cmd, "node '" + cmd.argument + "' is not visible");
+                return true;
+            }
+            point = worldCentre(node);
+        }
+        _tapPoint = point;
+        _touch(kBegan, point);
+        _phase = Phase::TapDown;
+        return false;
+    }
+    case Kind::Drag:
+        _elapsed = 0.0;
+        _touch(kBegan, Vec2(cmd.x1, cmd.y1));
+        _phase = Phase::Dragging;
+        return false;
+    case Kind::Back:
+        if (engine::GLView* view = director->getOpenGLView()) {
+            view->handleKeyPressed(engine::KeyCode::KEY_BACK);
+            view->handleKeyReleased(engine::KeyCode::KEY_BACK);
+        }
+        _phase = Phase::Settle;
+        return false;
+    case Kind::Background:
+        if (_hooks.enterBackground) _hooks.enterBackground();
+        _phase = Phase::Settle;
+        return false;
+    case Kind::Foreground:
+        if (_hooks.enterForeground) _hooks.enterForeground();
+        _phase = Phase::Settle;
+        return false;
+    case Kind::Shot: {
+        const std::string error = _hooks.screenshot ? _hooks.screenshot(cmd.argument) : "screenshots are not available";
+        if (!error.empty()) _fail(cmd, error);
+        return true;
+    }
+    case Kind::Dump: {
+        std::ofstream out(cmd.argument, std::ios::binary | std::ios::trunc);
+        out << dumpNodeTree(scene);
+        if (!out.flush()) _fail(cmd, "cannot write '" + cmd.argument + "'");
+        return true;
+    }
+    case Kind::ExpectScene: {
+        const std::string actual = scene ? scene->getTypeName() : "(no scene)";
+        if (actual != cmd.argument) _fail(cmd, "the running scene is " + actual);
+        return true;
+    }
+    case Kind::ExpectNode: {
+        engine::Node* node = resolveNodeReference(scene, cmd.argument);
+        if (!node) {
+            _fail(cmd, "no node '" + cmd.argument + "'");
+        } else if (!isEffectivelyVisible(node)) {
+            _fail(cmd, "node '" + cmd.argument + "' is not visible");
+        }
+        return true;
+    }
+    case Kind::ExpectText:
+        if (!findVisibleLabelWithText(scene, cmd.argument)) _fail(cmd, "no visible label shows this text");
+        return true;
+    case Kind::Quit:
+        _finish();
+        return true;
+    }
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,70 @@
+#pragma once
+// Plays a Script against the running engine, one frame at a time.
+//
+// The program (or a test) calls beforeFrame(dt) ahead of every
+// Director::mainLoop(dt). Commands that take no time (expectations, shots,
+// dumps) run back to back; input commands take frames: a tap is a touch down,
+// one frame, the touch up and one more frame, so whatever the tap triggered
+// (a scene replacement included) has happened before the next command; back,
+// background and foreground also let one frame pass. Input goes through the
+// director's view (finger 0); the running scene comes from the director.
+//
+// The first failed expectation stops the play with status 1 and a message
+// naming the line; the end of the script or "quit" stops it with status 0.
+
+#include <functional>
+#include <string>
+
+#include "app/Script.h"
+#include "engine/base/Types.h"
+
+namespace app {
+
+/// What the player cannot do through the director alone.
+struct ScriptHooks {
+    /// Writes a PNG of the last drawn frame; returns "" or the reason it failed.
+    std::function<std::string(const std::string& path)> screenshot;
+    std::function<void()> enterBackground;
+    std::function<void()> enterForeground;
+};
+
+class ScriptPlayer {
+public:
+    enum class State { Running, Finished, Failed };
+
+    /// The script must have parsed without errors (check Script::ok() first).
+    ScriptPlayer(Script script, ScriptHooks hooks, std::string scriptName = "script");
+
+    /// Runs the commands due before the next frame of dt seconds.
+    void beforeFrame(float dt);
+
+    State getState() const { return _state; }
+    bool isDone() const { return _state != State::Running; }
+    /// 0 while running or after a clean end, 1 after a failure.
+    int getExitStatus() const { return _state == State::Failed ? 1 : 0; }
+    /// The failure, "NAME:LINE: SOURCE: REASON"; empty otherwise.
+    const std::string& getFailure() const { return _failure; }
+
+private:
+    enum class Phase { Idle, Waiting, TapDown, Dragging, Settle };
+
+    /// Runs one command; returns false when it must wait for frames.
+    bool _start(const ScriptCommand& cmd);
+    void _fail(const ScriptCommand& cmd, const std::string& reason);
+    void _finish();
+    void _touch(int phase, const engine::Vec2& location);
+
+    Script _script;
+    ScriptHooks _hooks;
+    std::string _name;
+    size_t _next = 0;
+    State _state = State::Running;
+    std::string _failure;
+
+    Phase _phase = Phase::Idle;
+    double _elapsed = 0.0;
+    const ScriptCommand* _current = nullptr;
+    engine::Vec2 _tapPoint;
+};
+
+}  // namespace app

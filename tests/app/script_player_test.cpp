@@ -1,0 +1,344 @@
+// Scripted play on the null view: parsing, every command, and failing checks.
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/FrameLoop.h"
+#include "app/Script.h"
+#include "app/ScriptPlayer.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Director.h"
+#include "engine/core/Event.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerKeyboard.h"
+#include "engine/core/EventListenerTouch.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Touch.h"
+#include "engine/nodes/Label.h"
+#include "engine/platform/GLView.h"
+
+namespace {
+
+using namespace engine;
+using app::Script;
+using app::ScriptPlayer;
+
+const std::string kFont = "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf";
+constexpr float kFrame = 1.f / 60.f;
+
+class NextScene : public Scene {
+public:
+    static NextScene* create() {
+        auto* scene = new (std::nothrow) NextScene();
+        if (scene && scene->init()) {
+            scene->autorelease();
+            return scene;
+        }
+        delete scene;
+        return nullptr;
+    }
+    std::string getTypeName() const override { return "NextScene"; }
+};
+
+struct TouchRecord {
+    char phase;  // 'b', 'm', 'e'
+    Vec2 location;
+};
+
+class ScriptPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director* director = Director::getInstance();
+        director->reset();
+        Clock::useVirtualTime();
+        director->setOpenGLView(NullGLView::create());
+
+        Scene* scene = Scene::create();
+        Node* menu = Node::create();
+        menu->setName("menu");
+        menu->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        menu->setPosition(100.f, 200.f);
+        menu->setContentSize(Size(400.f, 300.f));
+        scene->addChild(menu);
+
+        Node* play = Node::create();
+        play->setName("play");
+        play->setContentSize(Size(100.f, 50.f));
+        play->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+        play->setPosition(200.f, 150.f);  // centre at world (300, 350)
+        menu->addChild(play);
+
+        auto* touches = EventListenerTouchOneByOne::create();
+        touches->onTouchBegan = [this](Touch* t, Event*) {
+            _touches.push_back({'b', t->getLocation()});
+            return true;
+        };
+        touches->onTouchMoved = [this](Touch* t, Event*) { _touches.push_back({'m', t->getLocation()}); };
+        touches->onTouchEnded = [this](Touch* t, Event*) {
+            _touches.push_back({'e', t->getLocation()});
+            if (_replaceOnTap) Director::getInstance()->replaceScene(NextScene::create());
+        };
+        director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, play);
+
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyReleased = [this](KeyCode key, Event*) {
+            if (key == KeyCode::KEY_BACK) ++_backs;
+        };
+        director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
+
+        Label* title = Label::create("Willkommen zurück, „Hörnchen“!", kFont, 30.f);
+        title->setName("title");
+        scene->addChild(title);
+
+        Node* secret = Node::create();
+        secret->setName("secret");
+        secret->setVisible(false);
+        scene->addChild(secret);
+
+        Node* hiddenParent = Node::create();
+        hiddenParent->setName("box");
+        hiddenParent->setVisible(false);
+        Label* inner = Label::create("Versteckt", kFont, 30.f);
+        inner->setName("inner");
+        hiddenParent->addChild(inner);
+        scene->addChild(hiddenParent);
+
+        director->runWithScene(scene);
+        director->mainLoop(0.f);
+        _dir = std::filesystem::temp_directory_path() / ("vq_script_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(_dir);
+    }
+
+    void TearDown() override {
+        Director::getInstance()->reset();
+        Clock::useRealTime();
+        std::filesystem::remove_all(_dir);
+    }
+
+    /// Plays text to its end on the fast loop; returns the player for inspection.
+    ScriptPlayer play(const std::string& text, uint64_t frameLimit = 10000) {
+        Script script = Script::parse(text);
+        EXPECT_TRUE(script.ok()) << (script.ok() ? "" : script.errors.front().describe());
+        app::ScriptHooks hooks;
+        hooks.screenshot = [this](const std::string& path) {
+            _shots.push_back(path);
+            return std::string();
+        };
+        hooks.enterBackground = [this] { _lifecycle.push_back("background"); };
+        hooks.enterForeground = [this] { _lifecycle.push_back("foreground"); };
+        ScriptPlayer player(std::move(script), hooks, "test.script");
+        app::FrameLoop loop({.fast = true, .maxFrames = frameLimit});
+        loop.setScriptPlayer(&player);
+        loop.run();
+        _framesRun = loop.getFrameCount();
+        return player;
+    }
+
+    std::vector<TouchRecord> _touches;
+    int _backs = 0;
+    bool _replaceOnTap = false;
+    std::vector<std::string> _shots;
+    std::vector<std::string> _lifecycle;
+    uint64_t _framesRun = 0;
+    std::filesystem::path _dir;
+};
+
+TEST(ScriptParse, CommentsAndBlankLinesAreSkipped) {
+    const Script script = Script::parse(
+        "# a play-through\n"
+        "\n"
+        "   wait 0.5\n"
+        "tap 10 20\n"
+        "tap @Play Button\n"
+        "tap lobby/bottomBar/shop\n"
+        "drag 1 2 3 4 0.25\n"
+        "expect-text Ab Level 2 verfügbar.\\nSpiel weiter\n"
+        "quit\n");
+    ASSERT_TRUE(script.ok());
+    ASSERT_EQ(script.commands.size(), 7u);
+    EXPECT_EQ(script.commands[0].line, 3);
+    EXPECT_FLOAT_EQ(script.commands[0].seconds, 0.5f);
+    EXPECT_EQ(script.commands[1].kind, app::ScriptCommand::Kind::TapPoint);
+    EXPECT_EQ(script.commands[2].argument, "@Play Button");
+    EXPECT_EQ(script.commands[3].kind, app::ScriptCommand::Kind::TapNode);
+    EXPECT_FLOAT_EQ(script.commands[4].x2, 3.f);
+    EXPECT_EQ(script.commands[5].argument, "Ab Level 2 verfügbar.\nSpiel weiter");
+}
+
+TEST(ScriptParse, EveryBadLineIsReportedWithItsNumber) {
+    const struct {
+        const char* line;
+        const char* reason;  // a fragment of the reason
+    } cases[] = {
+        {"jump 3", "unknown command"},
+        {"wait", "takes 1 argument"},
+        {"wait soon", "seconds"},
+        {"wait -1", "seconds"},
+        {"tap", "tap needs"},
+        {"tap @", "tap needs"},
+        {"tap a//b", "tap needs"},
+        {"drag 1 2 3 4", "takes 5 arguments"},
+        {"drag 1 2 x 4 1", "drag needs"},
+        {"back now", "takes 0 arguments"},
+        {"shot", "file name"},
+        {"expect-scene", "takes 1 argument"},
+        {"expect-node /x", "expect-node needs"},
+        {"expect-text", "needs the text"},
+        {"wait nan", "seconds"},
+    };
+    std::string text = "wait 1\n";
+    for (const auto& c : cases) text += std::string(c.line) + "\n";
+    const Script script = Script::parse(text);
+    ASSERT_EQ(script.errors.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].line);
+        EXPECT_EQ(script.errors[i].line, static_cast<int>(i) + 2);
+        EXPECT_NE(script.errors[i].reason.find(cases[i].reason), std::string::npos) << script.errors[i].reason;
+        EXPECT_NE(script.errors[i].describe().find("line " + std::to_string(i + 2)), std::string::npos);
+    }
+}
+
+TEST(ScriptParse, AScriptWithErrorsNeverRuns) {
+    Script script = Script::parse("back\nwait x\n");
+    ScriptPlayer player(std::move(script), {}, "broken.script");
+    EXPECT_EQ(player.getState(), ScriptPlayer::State::Failed);
+    EXPECT_EQ(player.getExitStatus(), 1);
+    EXPECT_NE(player.getFailure().find("broken.script:line 2"), std::string::npos);
+
+    const Script missing = Script::load("/nonexistent/play.script");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.errors[0].reason.find("cannot read"), std::string::npos);
+}
+
+TEST_F(ScriptPlayerTest, RunsEveryCommand) {
+    const std::string dump = (_dir / "tree.json").string();
+    const ScriptPlayer player = play(
+        "expect-scene Scene\n"
+        "expect-node menu/play\n"
+        "expect-node @title\n"
+        "expect-text Willkommen zurück, „Hörnchen“!\n"
+        "tap 300 350\n"
+        "tap @play\n"
+        "tap menu/play\n"
+        "drag 260 340 340 360 0.5\n"
+        "back\n"
+        "background\n"
+        "wait 1\n"
+        "foreground\n"
+        "shot out/first.png\n"
+        "dump " + dump + "\n"
+        "quit\n"
+        "expect-scene NeverReached\n");
+    EXPECT_EQ(player.getState(), ScriptPlayer::State::Finished) << player.getFailure();
+    EXPECT_EQ(player.getExitStatus(), 0);
+
+    // Three taps at the button's centre, then the drag from start to end.
+    ASSERT_GE(_touches.size(), 8u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(_touches[2 * i].phase, 'b');
+        EXPECT_EQ(_touches[2 * i].location, Vec2(300.f, 350.f));
+        EXPECT_EQ(_touches[2 * i + 1].phase, 'e');
+    }
+    EXPECT_EQ(_touches[6].phase, 'b');
+    EXPECT_EQ(_touches[6].location, Vec2(260.f, 340.f));
+    EXPECT_EQ(_touches.back().phase, 'e');
+    EXPECT_EQ(_touches.back().location, Vec2(340.f, 360.f));
+    // Moves every frame of the half second, evenly forward.
+    float lastX = 260.f;
+    int moves = 0;
+    for (size_t i = 7; i + 1 < _touches.size(); ++i) {
+        EXPECT_EQ(_touches[i].phase, 'm');
+        EXPECT_GE(_touches[i].location.x, lastX);
+        lastX = _touches[i].location.x;
+        ++moves;
+    }
+    EXPECT_NEAR(moves, 30, 1);
+
+    EXPECT_EQ(_backs, 1);
+    EXPECT_EQ((std::vector<std::string>{"background", "foreground"}), _lifecycle);
+    EXPECT_EQ((std::vector<std::string>{"out/first.png"}), _shots);
+
+    std::ifstream in(dump);
+    std::stringstream json;
+    json << in.rdbuf();
+    rapidjson::Document doc;
+    ASSERT_FALSE(doc.Parse(json.str().c_str()).HasParseError());
+    EXPECT_STREQ(doc["type"].GetString(), "Scene");
+    bool sawTitle = false;
+    for (const auto& child : doc["children"].GetArray()) {
+        if (std::string(child["name"].GetString()) == "title") {
+            sawTitle = true;
+            EXPECT_STREQ(child["text"].GetString(), "Willkommen zurück, „Hörnchen“!");
+            EXPECT_TRUE(child["visible"].GetBool());
+            EXPECT_GT(child["width"].GetDouble(), 0.0);
+        }
+        if (std::string(child["name"].GetString()) == "menu") {
+            EXPECT_DOUBLE_EQ(child["x"].GetDouble(), 100.0);
+            EXPECT_DOUBLE_EQ(child["children"][0]["x"].GetDouble(), 300.0);
+        }
+    }
+    EXPECT_TRUE(sawTitle);
+}
+
+TEST_F(ScriptPlayerTest, WaitLetsThatMuchGameTimePass) {
+    const double start = Clock::frameTime();
+    const ScriptPlayer player = play("wait 2\n");
+    EXPECT_EQ(player.getExitStatus(), 0);
+    EXPECT_EQ(_framesRun, 120u);
+    EXPECT_NEAR(Clock::frameTime() - start, 2.0, 1e-6 + kFrame);
+}
+
+TEST_F(ScriptPlayerTest, ATapThatReplacesTheSceneIsSeenByTheNextLine) {
+    _replaceOnTap = true;
+    const ScriptPlayer player = play("tap @play\nexpect-scene NextScene\n");
+    EXPECT_EQ(player.getState(), ScriptPlayer::State::Finished) << player.getFailure();
+}
+
+TEST_F(ScriptPlayerTest, FailedChecksStopWithStatusOneAndTheLine) {
+    const struct {
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {"expect-scene Lobby", "the running scene is Scene"},
+        {"expect-node @secret", "no node"},           // invisible nodes are not found by name
+        {"expect-node secret", "not visible"},
+        {"expect-node box/inner", "not visible"},     // its parent is hidden
+        {"expect-node menu/nothing", "no node"},
+        {"expect-text Versteckt", "no visible label"},
+        {"expect-text Willkommen", "no visible label"},  // the whole text, not a part
+        {"tap @nothing", "no node"},
+        {"tap secret", "not visible"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        _touches.clear();
+        const ScriptPlayer player = play(std::string("wait 0.1\n") + c.line + "\nquit\n");
+        EXPECT_EQ(player.getState(), ScriptPlayer::State::Failed);
+        EXPECT_EQ(player.getExitStatus(), 1);
+        EXPECT_NE(player.getFailure().find("test.script:line 2: '" + std::string(c.line) + "'"), std::string::npos)
+            << player.getFailure();
+        EXPECT_NE(player.getFailure().find(c.reason), std::string::npos) << player.getFailure();
+        EXPECT_TRUE(_touches.empty());
+    }
+}
+
+TEST_F(ScriptPlayerTest, AFailedScreenshotFailsTheRun) {
+    Script script = Script::parse("shot x.png\n");
+    app::ScriptHooks hooks;
+    hooks.screenshot = [](const std::string&) { return std::string("the disk is full"); };
+    ScriptPlayer player(std::move(script), hooks, "s");
+    player.beforeFrame(kFrame);
+    EXPECT_EQ(player.getExitStatus(), 1);
+    EXPECT_NE(player.getFailure().find("the disk is full"), std::string::npos);
+}
+
+}  // namespace
