@@ -110,11 +110,14 @@ void appendToVector(void* context, void* data, int size) {
 }
 }  // namespace
 
-bool Image::saveToFile(const std::string& path) const {
-    VQ_FAIL_COND_V_MSG(_width <= 0 || _height <= 0, false, "Cannot save an empty image to '%s'.", path.c_str());
+bool Image::saveToFile(const std::string& path) const { return savePNG(_pixels.data(), _width, _height, path); }
+
+bool Image::savePNG(const uint8_t* rgba, int width, int height, const std::string& path) {
+    VQ_FAIL_COND_V_MSG(!rgba || width <= 0 || height <= 0, false, "Cannot save an empty image to '%s'.",
+                       path.c_str());
     std::vector<uint8_t> png;
-    if (!stbi_write_png_to_func(appendToVector, &png, _width, _height, BYTES_PER_PIXEL, _pixels.data(),
-                                _width * BYTES_PER_PIXEL)) {
+    if (!stbi_write_png_to_func(appendToVector, &png, width, height, BYTES_PER_PIXEL, rgba,
+                                width * BYTES_PER_PIXEL)) {
         VQ_WARN("Could not encode PNG '%s'.", path.c_str());
         return false;
     }

@@ -43,6 +43,9 @@ public:
     /// Writes a PNG with alpha, replacing the file atomically (relative paths go under the
     /// writable directory). Safe from any thread; false and a warning on failure.
     bool saveToFile(const std::string& path) const;
+    /// The same for bare pixels (width × height RGBA8, top row first), for worker
+    /// threads that must not touch reference counts.
+    static bool savePNG(const uint8_t* rgba, int width, int height, const std::string& path);
 
     /// Packs r, g, b, a into the 0xRRGGBBAA form getPixel() returns.
     static constexpr uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {

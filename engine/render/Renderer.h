@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Types.h"
@@ -78,8 +79,14 @@ public:
     virtual void popGroup() = 0;
 
     /// True while a render texture visits a subtree on purpose even if hidden.
-    virtual bool isVisitingHidden() const { return _visitHidden; }
+    /// Node::visit asks only when the node is hidden; an armed one-shot answers
+    /// true once, so a hidden root is drawn while its hidden descendants stay hidden.
+    virtual bool isVisitingHidden() const { return _visitHidden || std::exchange(_visitHiddenOnce, false); }
+    /// Every hidden node is drawn while set.
     void setVisitingHidden(bool v) { _visitHidden = v; }
+    /// The next hidden-node query answers true (RenderTexture::visit of a hidden root).
+    void armVisitingHiddenOnce() { _visitHiddenOnce = true; }
+    void disarmVisitingHiddenOnce() { _visitHiddenOnce = false; }
 
     virtual const FrameStats& getLastFrameStats() const = 0;
 
@@ -117,6 +124,7 @@ public:
 
 protected:
     bool _visitHidden = false;
+    mutable bool _visitHiddenOnce = false;
 };
 
 }  // namespace engine
