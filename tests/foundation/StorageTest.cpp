@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <sys/resource.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/io/Plist.h"
+#include "foundation/Storage.h"
+#include "foundation/User.h"
+#include "FoundationFixture.h"
+
+namespace {
+
+using engine::Value;
+using engine::ValueMap;
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+class StorageTest : public FoundationFixture {
+protected:
+    void firstRun() {
+        ASSERT_TRUE(User::isFirstRun());
+        User::writeFirstRunDefaults();
+    }
+    ValueMap fileMap() const { return engine::Plist::readFile(savePath()); }
+};
+
+// The exact content a first start leaves on disk; the digest is pinned so a
+// change to the digest text (which would orphan every player's save) shows up.
+TEST_F(StorageTest, FirstRunWritesTheStartProfileWithAValidDigest) {
+    firstRun();
+    const ValueMap expected = {
+        {"background", Value(0)},        {"play_services", Value(0)}, {"booster5050", Value(3)},
+        {"boosterTime", Value(2)},       {"tutorial", Value(0)},      {"levelUp", Value(0)},
+        {"showbooster", Value(1)},       {"music_muted", Value(0)},   {"sound_muted", Value(0)},
+        {"shop_buyable_check", Value(0)}, {"coins", Value(20)},       {"maxEnergy", Value(10)},
+        {"energy", Value(10)},           {"xp", Value(0)},            {"last_energy", Value(kStartTime)},
+        {"__hash", Value("24e881044dfdf95feed8ed71314155a8")},
+    };
+    EXPECT_EQ(fileMap(), expected);
+    const std::string xml = readText(savePath());
+    EXPECT_NE(xml.find("<key>coins</key>"), std::string::npos);
+    EXPECT_NE(xml.find("<integer>1767225600</integer>"), std::string::npos);
+
+    Storage::init(kStoreName);
+    EXPECT_FALSE(User::isFirstRun());
+    EXPECT_EQ(User::getCoins(), 20);
+    EXPECT_EQ(User::getLastEnergyTime(), kStartTime);
+    EXPECT_EQ(problemCount(), 0);
+}
+
+TEST_F(StorageTest, DigestIsMd5OfSortedEntriesAndTheConstant) {
+    Storage::write("b", "xyz");
+    Storage::write("a", -5);
+    EXPECT_EQ(fileMap().at("__hash").asString(), "47ed6b46c78a4dc392eb638f3b92099f");
+}
+
+TEST_F(StorageTest, ReadsGiveTheDefaultForAbsentKeysAndOtherKinds) {
+    EXPECT_EQ(Storage::read("coins", 7), 7);
+    Storage::write("coins", 12);
+    Storage::write("name", "Nuss");
+    Storage::write("flag", true);
+    EXPECT_EQ(Storage::read("coins", 7), 12);
+    EXPECT_EQ(Storage::read("coins", std::string("x")), "x");
+    EXPECT_EQ(Storage::read("name", 3), 3);
+    EXPECT_FALSE(Storage::read("name", false));
+    EXPECT_EQ(Storage::read("name", "none"), "Nuss");
+    EXPECT_EQ(Storage::read("flag", 0), 1);
+    EXPECT_TRUE(Storage::read("flag", false));
+    EXPECT_EQ(Storage::read("__hash", 0), 0);
+    EXPECT_TRUE(Storage::read("coins", false));
+}
+
+TEST_F(StorageTest, CacheOnlyValuesReachTheFileWithTheNextWrite) {
+    Storage::write("z", 1);
+    const std::string before = readText(savePath());
+    Storage::writeToCacheOnly("x", 5);
+    EXPECT_EQ(Storage::read("x", 0), 5);
+    EXPECT_EQ(readText(savePath()), before);
+
+    Storage::write("y", 1);
+    const ValueMap file = fileMap();
+    EXPECT_EQ(file.at("x").asInt(), 5);
+    EXPECT_EQ(file.at("y").asInt(), 1);
+    Storage::init(kStoreName);
+    EXPECT_EQ(Storage::read("x", 0), 5);
+    EXPECT_EQ(problemCount(), 0);
+}
+
+TEST_F(StorageTest, CacheOnlyValuesWithoutALaterWriteAreLost) {
+    Storage::write("z", 1);
+    Storage::writeToCacheOnly("x", 5);
+    Storage::init(kStoreName);
+    EXPECT_EQ(Storage::read("x", 0), 0);
+    EXPECT_EQ(Storage::read("z", 0), 1);
+}
+
+struct BadFile {
+    const char* name;
+    std::string (*damage)(const std::string& goodXml);
+};
+
+std::string replaceFirst(std::string s, const std::string& from, const std::string& to) {
+    const size_t at = s.find(from);
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+}
+
+const BadFile kBadFiles[] = {
+    {"tampered", [](const std::string& xml) { return replaceFirst(xml, "<integer>20</integer>", "<integer>9999</integer>"); }},
+    {"without_digest",
+     [](const std::string& xml) {
+         const size_t key = xml.find("<key>__hash</key>");
+         const size_t end = xml.find("</string>", key) + std::string("</string>").size();
+         return xml.substr(0, key) + xml.substr(end);
+     }},
+    {"truncated", [](const std::string& xml) { return xml.substr(0, xml.size() / 2); }},
+    {"empty", [](const std::string&) { return std::string(); }},
+    {"foreign_text", [](const std::string&) { return std::string("coins=1000000\nxp=99999\n"); }},
+    {"foreign_kinds", [](const std::string& xml) { return replaceFirst(xml, "<integer>20</integer>", "<real>20.5</real>"); }},
+    {"root_array",
+     [](const std::string&) {
+         return std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>1</integer></array></plist>");
+     }},
+    {"binary_junk", [](const std::string&) { return std::string("\x00\xff\xfe<plist>\x01", 12); }},
+};
+
+class StorageBadFileTest : public StorageTest, public ::testing::WithParamInterface<BadFile> {};
+
+// A damaged or foreign save file never crashes: the store starts empty (the
+// first-run values follow), the problem is logged, and the old bytes are kept
+// beside the new save for recovery.
+TEST_P(StorageBadFileTest, StartsEmptyThenTakesTheFirstRunValues) {
+    firstRun();
+    Storage::write("shopitem_3", true);
+    const std::string damaged = GetParam().damage(readText(savePath()));
+    writeText(savePath(), damaged);
+    _log.clear();
+
+    Storage::init(kStoreName);
+    EXPECT_EQ(Storage::size(), 0u);
+    EXPECT_EQ(Storage::read("coins", -1), -1);
+    EXPECT_TRUE(User::isFirstRun());
+    EXPECT_GE(problemCount(), 1);
+    EXPECT_LE(problemCount(), 2);
+    EXPECT_EQ(readText(savePath()), damaged) << "the file stays until the next write";
+    if (!damaged.empty()) {
+        EXPECT_EQ(readText(savePath() + ".rejected"), damaged);
+    }
+
+    User::writeFirstRunDefaults();
+    Storage::init(kStoreName);
+    EXPECT_EQ(User::getCoins(), 20);
+    EXPECT_FALSE(Storage::read("shopitem_3", false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StorageBadFileTest, ::testing::ValuesIn(kBadFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StorageTest, FirstRunOverwritesOnlyItsOwnKeys) {
+    firstRun();
+    Storage::write("coins", 500);
+    Storage::write("quest_points", 4);
+    Storage::write("maxEnergy", 0);
+    ASSERT_TRUE(User::isFirstRun());
+    User::writeFirstRunDefaults();
+    EXPECT_EQ(User::getCoins(), 20);
+    EXPECT_EQ(User::getQuestPoints(), 4);
+}
+
+// A full disk: the file size limit makes every write of the new file fail
+// half-way, as running out of space would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        _oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &_old);
+        rlimit limit = _old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &_old);
+        std::signal(SIGXFSZ, _oldHandler);
+    }
+
+private:
+    rlimit _old{};
+    void (*_oldHandler)(int) = nullptr;
+};
+
+int linesMentioning(const std::vector<std::pair<engine::LogLevel, std::string>>& log, const std::string& text) {
+    int n = 0;
+    for (const auto& entry : log)
+        if (entry.second.find("Could not save") != std::string::npos && entry.second.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+TEST_F(StorageTest, AFailedWriteKeepsThePreviousFileAndTheCache) {
+    firstRun();
+    const std::string before = readText(savePath());
+    ASSERT_GT(before.size(), 200u);
+    _log.clear();
+    {
+        FileSizeLimit limit(100);
+        EXPECT_FALSE(Storage::write("coins", 1));
+        EXPECT_FALSE(Storage::write("coins", 2));
+    }
+    EXPECT_EQ(readText(savePath()), before);
+    EXPECT_EQ(Storage::read("coins", 0), 2) << "the cache keeps the new value";
+    EXPECT_EQ(linesMentioning(_log, savePath()), 1) << "a failing disk is reported once, not per write";
+    for (const auto& entry : std::filesystem::directory_iterator(_dir))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file left";
+
+    EXPECT_TRUE(Storage::write("xp", 3));  // the next write saves everything
+    Storage::init(kStoreName);
+    EXPECT_EQ(User::getCoins(), 2);
+    EXPECT_EQ(User::getXP(), 3);
+}
+
+TEST_F(StorageTest, AnUnreachableFolderKeepsValuesInMemory) {
+    writeText(_dir + "/blocker", "x");
+    engine::FileUtils::getInstance()->setWritablePath(_dir + "/blocker/sub");
+    Storage::init(kStoreName);
+    EXPECT_EQ(Storage::size(), 0u);
+    EXPECT_FALSE(Storage::write("coins", 1));
+    EXPECT_EQ(Storage::read("coins", 0), 1);
+}
+
+TEST_F(StorageTest, ExportOfAFreshProfile) {
+    firstRun();
+    std::string expected = "20|0|10|10|1767225600|3|2|";
+    for (int i = 0; i < 14; ++i) expected += "0|";
+    expected += "1|-1|-1|-1|-1|";
+    for (int i = 0; i < 43; ++i) expected += "0|";
+    EXPECT_EQ(Storage::getForSavegame(), expected);
+}
+
+TEST_F(StorageTest, ImportOfAnExportRestoresTheProfile) {
+    firstRun();
+    Storage::write("coins", 1234);
+    Storage::write("ach_points", 77);
+    Storage::write("av_hat", 3);
+    Storage::write("av_other", 21);
+    Storage::write("shopitem_0", true);
+    Storage::write("shopitem_42", true);
+    const std::string exported = Storage::getForSavegame();
+
+    std::filesystem::remove(savePath());
+    Storage::init(kStoreName);
+    firstRun();
+    EXPECT_TRUE(Storage::setFromSavegame(exported));
+    EXPECT_EQ(Storage::getForSavegame(), exported);
+
+    Storage::init(kStoreName);  // applied values were saved under a valid digest
+    EXPECT_EQ(Storage::getForSavegame(), exported);
+    EXPECT_TRUE(Storage::read("shopitem_42", false));
+    EXPECT_EQ(problemCount(), 0);
+}
+
+TEST_F(StorageTest, ImportAppliesOnlyTheFieldsItHolds) {
+    firstRun();
+    Storage::write("energy", 4);
+    EXPECT_TRUE(Storage::setFromSavegame("5|7|9"));
+    EXPECT_EQ(User::getCoins(), 5);
+    EXPECT_EQ(User::getXP(), 7);
+    EXPECT_EQ(User::getMaxEnergy(), 10) << "a value without separator is ignored";
+    EXPECT_EQ(User::getEnergy(), 4);
+}
+
+struct ImportCase {
+    const char* name;
+    std::string text;
+    int coins;      // expected after import of a fresh profile (20 coins, 0 xp, cap 10)
+    int xp;
+    int maxEnergy;
+    bool applied;
+};
+
+const ImportCase kImports[] = {
+    {"letters", "abc|def|", 20, 0, 10, false},
+    {"empty_fields", "||||", 20, 0, 10, false},
+    {"trailing_junk", "12abc|7|", 20, 7, 10, true},
+    {"overflow", "99999999999|2147483647|", 20, 2147483647, 10, true},
+    {"below_int_min", "-2147483649|-2147483648|", 20, INT_MIN, 10, true},
+    {"huge_digit_run", std::string(100000, '9') + "|3|", 20, 3, 10, true},
+    {"zero_cap_ignored", "1|2|0|", 1, 2, 10, true},
+    {"negative_cap_ignored", "1|2|-4|", 1, 2, 10, true},
+    {"cap_applied", "1|2|15|", 1, 2, 15, true},
+    {"sign_only", "-|+|", 20, 0, 10, false},
+    {"plus_sign", "+8|", 8, 0, 10, true},
+    {"control_bytes", std::string("3\0|\x01\x02|", 6), 20, 0, 10, false},
+    {"no_separator", "5", 20, 0, 10, false},
+    {"nothing", "", 20, 0, 10, false},
+};
+
+class StorageImportTest : public StorageTest, public ::testing::WithParamInterface<ImportCase> {};
+
+TEST_P(StorageImportTest, HostileCloudTextKeepsWhatItCannotParse) {
+    firstRun();
+    const ImportCase& c = GetParam();
+    EXPECT_EQ(Storage::setFromSavegame(c.text), c.applied);
+    EXPECT_EQ(User::getCoins(), c.coins);
+    EXPECT_EQ(User::getXP(), c.xp);
+    EXPECT_EQ(User::getMaxEnergy(), c.maxEnergy);
+    EXPECT_FALSE(User::isFirstRun());
+    EXPECT_LE(problemCount(), 1) << "one line per import at most";
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, StorageImportTest, ::testing::ValuesIn(kImports),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StorageTest, ImportReadsNoMoreFieldsThanTheExportHas) {
+    firstRun();
+    std::string text;
+    for (int i = 0; i < 10000; ++i) text += "1|";
+    _log.clear();
+    EXPECT_TRUE(Storage::setFromSavegame(text));
+    EXPECT_TRUE(Storage::read("shopitem_42", false));
+    EXPECT_EQ(Storage::read("shopitem_43", -1), -1);
+    EXPECT_EQ(Storage::read("shopitem_9000", -1), -1);
+    EXPECT_EQ(problemCount(), 1);
+    Storage::init(kStoreName);
+    EXPECT_EQ(User::getCoins(), 1);
+    EXPECT_TRUE(Storage::read("shopitem_42", false));
+}
+
+}  // namespace
