@@ -19,11 +19,6 @@ namespace engine {
 
 class Node;
 
-/// Lets createAutoreleased() reach an action's protected constructor and init().
-#define VQ_ACTION_CREATABLE                   \
-    template <class T_, class... A_>          \
-    friend T_* ::engine::createAutoreleased(A_&&...)
-
 class Action : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;

@@ -102,7 +102,7 @@ public:
     ActionEase* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     EaseAction() = default;
     bool init(ActionInterval* action, float param) { return ActionEase::init(action, Curve, param); }
 };

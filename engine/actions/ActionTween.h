@@ -34,7 +34,7 @@ public:
     const std::string& getKey() const { return _key; }
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     ActionTween() = default;
     bool init(float duration, const std::string& key, float from, float to);
 

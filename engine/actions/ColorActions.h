@@ -20,7 +20,7 @@ public:
     ActionInterval* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     FadeTo() = default;
     bool init(float duration, uint8_t opacity);
 
@@ -36,7 +36,7 @@ public:
     ActionInterval* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     FadeIn() = default;
     bool init(float duration) { return FadeTo::init(duration, 255); }
 };
@@ -49,7 +49,7 @@ public:
     ActionInterval* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     FadeOut() = default;
     bool init(float duration) { return FadeTo::init(duration, 0); }
 };
@@ -65,7 +65,7 @@ public:
     TintTo* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     TintTo() = default;
     bool init(float duration, const Color3B& color);
 
@@ -85,7 +85,7 @@ public:
     TintBy* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     TintBy() = default;
     bool init(float duration, int16_t deltaRed, int16_t deltaGreen, int16_t deltaBlue);
 
@@ -107,7 +107,7 @@ public:
     Blink* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     Blink() = default;
     bool init(float duration, unsigned int times);
 

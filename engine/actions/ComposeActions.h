@@ -32,7 +32,7 @@ public:
     DelayTime* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     DelayTime() = default;
     bool init(float duration) { return initWithDuration(duration); }
 };
@@ -68,7 +68,7 @@ public:
     FiniteTimeAction* getActionAt(size_t index) const { return _actions.at(index).get(); }
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     Sequence() = default;
     bool init(const std::vector<FiniteTimeAction*>& actions);
 
@@ -107,7 +107,7 @@ public:
     size_t getActionCount() const { return _actions.size(); }
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     Spawn() = default;
     bool init(const std::vector<FiniteTimeAction*>& actions);
 
@@ -138,7 +138,7 @@ public:
     unsigned int getCompletedPasses() const { return _pass; }
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     Repeat() = default;
     bool init(FiniteTimeAction* action, unsigned int times);
 
@@ -171,7 +171,7 @@ public:
     unsigned int getCompletedPasses() const { return _passes; }
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     RepeatForever() = default;
     bool init(ActionInterval* action);
 

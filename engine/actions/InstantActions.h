@@ -20,7 +20,7 @@ public:
     ActionInstant* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     Show() = default;
     bool init() { return true; }
 };
@@ -34,7 +34,7 @@ public:
     ActionInstant* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     Hide() = default;
     bool init() { return true; }
 };
@@ -48,7 +48,7 @@ public:
     ToggleVisibility* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     ToggleVisibility() = default;
     bool init() { return true; }
 };
@@ -64,7 +64,7 @@ public:
     RemoveSelf* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     RemoveSelf() = default;
     bool init(bool cleanup);
 
@@ -81,7 +81,7 @@ public:
     Place* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     Place() = default;
     bool init(const Vec2& position);
 
@@ -102,7 +102,7 @@ public:
     CallFunc* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     CallFunc() = default;
     bool init(std::function<void()> func);
     bool init(std::function<void(Node*)> func);

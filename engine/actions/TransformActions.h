@@ -22,7 +22,7 @@ public:
     MoveBy* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     MoveBy() = default;
     bool init(float duration, const Vec2& delta);
 
@@ -42,7 +42,7 @@ public:
     MoveTo* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     MoveTo() = default;
     bool init(float duration, const Vec2& position);
 
@@ -62,7 +62,7 @@ public:
     ScaleTo* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     ScaleTo() = default;
     bool init(float duration, float scaleX, float scaleY);
 
@@ -83,7 +83,7 @@ public:
     ScaleBy* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     ScaleBy() = default;
     bool init(float duration, float factorX, float factorY);
 
@@ -103,7 +103,7 @@ public:
     RotateTo* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     RotateTo() = default;
     bool init(float duration, float degrees);
 
@@ -124,7 +124,7 @@ public:
     RotateBy* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     RotateBy() = default;
     bool init(float duration, float degrees);
 
@@ -155,7 +155,7 @@ public:
     BezierBy* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     BezierBy() = default;
     bool init(float duration, const BezierConfig& config);
 
@@ -176,7 +176,7 @@ public:
     BezierTo* reverse() const override;
 
 protected:
-    VQ_ACTION_CREATABLE;
+    VQ_CREATABLE;
     BezierTo() = default;
     bool init(float duration, const BezierConfig& config);
 
