@@ -69,7 +69,8 @@ AnimationState::AnimationState(const SkeletonData& data) : _data(&data) {}
 
 bool AnimationState::_checkTrack(int track, const char* what) const {
     if (track >= 0 && track < kMaxTracks) return true;
-    VQ_ERROR("Skeleton animation: %s on track %d, but tracks are 0 to %d; ignored.", what, track, kMaxTracks - 1);
+    VQ_ERROR("Skeleton '%s': %s on track %d, but tracks are 0 to %d; ignored.", _data->getSourceName().c_str(), what,
+             track, kMaxTracks - 1);
     return false;
 }
 
@@ -97,7 +98,8 @@ float AnimationState::setAnimation(int track, const std::string& name, bool loop
     if (!_checkTrack(track, "setAnimation")) return 0.f;
     const AnimationData* animation = _data->findAnimation(name);
     if (!animation) {
-        VQ_WARN("Skeleton animation '%s' does not exist; the animation is unchanged.", name.c_str());
+        VQ_WARN("Skeleton '%s' has no animation '%s'; the animation is unchanged.", _data->getSourceName().c_str(),
+                name.c_str());
         return 0.f;
     }
     Track& t = *_track(track);
@@ -113,7 +115,7 @@ float AnimationState::addAnimation(int track, const std::string& name, bool loop
     if (!_checkTrack(track, "addAnimation")) return 0.f;
     const AnimationData* animation = _data->findAnimation(name);
     if (!animation) {
-        VQ_WARN("Skeleton animation '%s' does not exist; nothing is queued.", name.c_str());
+        VQ_WARN("Skeleton '%s' has no animation '%s'; nothing is queued.", _data->getSourceName().c_str(), name.c_str());
         return 0.f;
     }
     Track& t = *_track(track);

@@ -126,16 +126,16 @@ float SkeletonAnimation::getTimeScale() const { return _state->getTimeScale(); }
 bool SkeletonAnimation::setAttachment(const std::string& slotName, const std::string& attachmentName) {
     const int slot = _data->findSlot(slotName);
     if (slot < 0) {
-        VQ_WARN("Skeleton '%s' has no slot '%s'; attachment '%s' not set.", getName().c_str(), slotName.c_str(),
-                attachmentName.c_str());
+        VQ_WARN("Skeleton '%s' has no slot '%s'; attachment '%s' not set.", _data->getSourceName().c_str(),
+                slotName.c_str(), attachmentName.c_str());
         return false;
     }
     int attachment = -1;
     if (!attachmentName.empty()) {
         attachment = _data->findAttachment(slot, attachmentName);
         if (attachment < 0) {
-            VQ_WARN("Skeleton slot '%s' has no attachment '%s'; the slot is unchanged.", slotName.c_str(),
-                    attachmentName.c_str());
+            VQ_WARN("Skeleton '%s': slot '%s' has no attachment '%s'; the slot is unchanged.",
+                    _data->getSourceName().c_str(), slotName.c_str(), attachmentName.c_str());
             return false;
         }
     }

@@ -61,15 +61,20 @@ bool parseColor(const std::string& hex, Color4B& out) {
     return true;
 }
 
+/// Keys sit at most a handful of levels below an animation (deform timelines are
+/// the deepest); anything deeper is not a key and is not searched.
+constexpr int kMaxKeyDepth = 12;
+
 /// Latest "time" of any key anywhere below v (every timeline counts for the length).
-float latestKeyTime(const JsonValue& v) {
+float latestKeyTime(const JsonValue& v, int depth = 0) {
     float latest = 0.f;
+    if (depth > kMaxKeyDepth) return latest;
     if (v.IsArray()) {
-        for (const auto& item : v.GetArray()) latest = std::max(latest, latestKeyTime(item));
+        for (const auto& item : v.GetArray()) latest = std::max(latest, latestKeyTime(item, depth + 1));
     } else if (v.IsObject()) {
         latest = number(v, "time", 0.f);
         for (const auto& m : v.GetObject()) {
-            if (m.value.IsArray() || m.value.IsObject()) latest = std::max(latest, latestKeyTime(m.value));
+            if (m.value.IsArray() || m.value.IsObject()) latest = std::max(latest, latestKeyTime(m.value, depth + 1));
         }
     }
     return latest;
@@ -94,7 +99,8 @@ public:
 
     bool read(const std::string& text) {
         rapidjson::Document doc;
-        doc.Parse(text.c_str(), text.size());
+        // Iterative: a hostile file cannot exhaust the stack with deep nesting.
+        doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
         if (doc.HasParseError()) {
             VQ_ERROR("Skeleton '%s' is not valid JSON (%s at offset %zu); showing nothing.", _d._source.c_str(),
                      rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());

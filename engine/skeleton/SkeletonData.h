@@ -156,6 +156,8 @@ public:
 
     /// False for the empty fallback of a missing or malformed file.
     bool isValid() const { return _valid; }
+    /// The JSON file (or the source name given to loadText), for log lines.
+    const std::string& getSourceName() const { return _source; }
     /// The "skeleton" width and height, unscaled; 0×0 when missing.
     const Size& getSize() const { return _size; }
 

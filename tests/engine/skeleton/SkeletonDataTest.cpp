@@ -137,6 +137,19 @@ TEST(SkeletonData, MalformedFilesGiveAnEmptyLoggedSkeleton) {
     }
 }
 
+TEST(SkeletonData, DeepNestingNeitherCrashesNorCounts) {
+    constexpr int kDepth = 100000;
+    const std::string deep = std::string(kDepth, '[') + "{\"time\": 9}" + std::string(kDepth, ']');
+    auto data = SkeletonData::loadText(
+        "{\"bones\": [{\"name\": \"root\"}], \"animations\": {\"a\": {\"junk\": " + deep + "}}}", "", "", "deep", false);
+    ASSERT_TRUE(data->isValid());
+    EXPECT_FLOAT_EQ(data->findAnimation("a")->duration, 0.f);
+
+    LogCapture log;
+    auto unclosed = SkeletonData::loadText(std::string(kDepth, '['), "", "", "unclosed", false);
+    EXPECT_FALSE(unclosed->isValid());
+}
+
 TEST(SkeletonData, SkipsBrokenPiecesWithAWarning) {
     const std::string json = R"({"skeleton": {"width": 10, "height": 20},
         "bones": [{"name": "root"}],
