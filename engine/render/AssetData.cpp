@@ -9,7 +9,7 @@ bool readAssetBytes(const std::string& path, std::vector<uint8_t>& out) {
     FileUtils* files = FileUtils::getInstance();
     if (!files->isFileExist(path)) return false;
     out = files->getDataFromFile(path);
-    return !out.empty();
+    return true;
 }
 
 }  // namespace engine

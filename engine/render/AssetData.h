@@ -8,7 +8,7 @@
 
 namespace engine {
 
-/// False when the file is missing or empty.
+/// False when the file is missing (an empty file gives true and no bytes).
 bool readAssetBytes(const std::string& path, std::vector<uint8_t>& out);
 
 }  // namespace engine

@@ -1,0 +1,151 @@
+// Pictures: decoding, saving, texture sizes without a GPU, and the placeholder
+// that stands in for a missing or damaged picture.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stb_image_write.h>
+
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "tests/engine/render/render_test_support.h"
+#include "tests/support/engine/LogCapture.h"
+
+namespace engine::testing {
+namespace {
+
+class TextureTest : public EngineTest {
+protected:
+    void TearDown() override { TextureCache::getInstance().removeAllTextures(); }
+    std::string folder() const { return harness.writablePath(); }
+};
+
+TEST_F(TextureTest, PngRoundTripKeepsSizePixelsAndAlpha) {
+    const std::string path = writeFixturePng(folder(), "grad.png", 5, 3, [](int x, int y) {
+        return Image::rgba(uint8_t(x * 50), uint8_t(y * 100), 7, uint8_t(255 - x * 60));
+    });
+    RefPtr<Image> image = Image::createWithFile(path);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getWidth(), 5);
+    EXPECT_EQ(image->getHeight(), 3);
+    EXPECT_EQ(image->getPixel(0, 0), Image::rgba(0, 0, 7, 255));
+    EXPECT_EQ(image->getPixel(4, 2), Image::rgba(200, 200, 7, 15));
+    EXPECT_EQ(image->getPixel(5, 0), 0u) << "outside the picture";
+}
+
+TEST_F(TextureTest, JpegDecodes) {
+    std::vector<uint8_t> px(16 * 8 * 3, 0);
+    for (size_t i = 0; i < px.size(); i += 3) px[i] = 250;  // red
+    const std::string path = folder() + "photo.jpg";
+    ASSERT_TRUE(stbi_write_jpg(path.c_str(), 16, 8, 3, px.data(), 95));
+    RefPtr<Image> image = Image::createWithFile(path);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getWidth(), 16);
+    EXPECT_EQ(image->getHeight(), 8);
+    EXPECT_TRUE(colorNear(image->getPixel(3, 3), Image::rgba(250, 0, 0, 255), 8));
+}
+
+TEST_F(TextureTest, TextureKnowsItsSizeAndPremultipliesWithoutAGpu) {
+    const std::string path = writeSolidPng(folder(), "half.png", 30, 20, Image::rgba(200, 100, 50, 128));
+    Texture2D* texture = TextureCache::getInstance().addImage(path);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelsWide(), 30);
+    EXPECT_EQ(texture->getPixelsHigh(), 20);
+    ASSERT_NE(texture->getCpuPixels(), nullptr);
+    const std::vector<uint8_t>& px = *texture->getCpuPixels();
+    EXPECT_EQ(px[0], 100);
+    EXPECT_EQ(px[1], 50);
+    EXPECT_EQ(px[2], 25);
+    EXPECT_EQ(px[3], 128);
+    EXPECT_EQ(TextureCache::getInstance().addImage(path), texture) << "cached by path";
+
+    Sprite* sprite = Sprite::create(path);
+    EXPECT_EQ(sprite->getContentSize(), Size(30.f, 20.f));
+}
+
+TEST_F(TextureTest, SavedImageHasAlphaAndReplacesTheFile) {
+    RefPtr<Image> image = Image::create(4, 4, Image::rgba(10, 20, 30, 40));
+    const std::string path = folder() + "out.png";
+    { std::ofstream(path) << "old content"; }
+    ASSERT_TRUE(image->saveToFile(path));
+    RefPtr<Image> back = Image::createWithFile(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->getPixel(3, 3), Image::rgba(10, 20, 30, 40));
+}
+
+struct BadPicture {
+    const char* name;
+    const char* content;  // null: the file is not there
+};
+
+class BadPictureTest : public TextureTest, public ::testing::WithParamInterface<BadPicture> {};
+
+TEST_P(BadPictureTest, GivesOneWarningWithThePathAndThePlaceholder) {
+    const BadPicture& bad = GetParam();
+    const std::string path = folder() + bad.name;
+    if (bad.content) std::ofstream(path, std::ios::binary) << bad.content;
+
+    LogCapture log;
+    Sprite* first = Sprite::create(path);
+    Sprite* second = Sprite::create(path);
+    Scale9Sprite* slices = Scale9Sprite::create(path, Rect(10, 10, 20, 20));
+
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(slices, nullptr);
+    EXPECT_EQ(log.warnings(), 1u) << log.joined();
+    EXPECT_TRUE(log.contains(path)) << log.joined();
+    Texture2D* placeholder = TextureCache::getInstance().getPlaceholderTexture();
+    EXPECT_EQ(first->getTexture(), placeholder);
+    EXPECT_TRUE(TextureCache::getInstance().isPlaceholder(path));
+    const float side = float(TextureCache::PLACEHOLDER_SIZE);
+    EXPECT_EQ(first->getContentSize(), Size(side, side));
+    // Magenta and white checks, so it is plain to see on screen.
+    const std::vector<uint8_t>& px = *placeholder->getCpuPixels();
+    EXPECT_EQ((std::vector<uint8_t>(px.begin(), px.begin() + 4)), (std::vector<uint8_t>{255, 0, 255, 255}));
+    const size_t nextCheck = size_t(TextureCache::PLACEHOLDER_CHECK) * 4;
+    EXPECT_EQ((std::vector<uint8_t>(px.begin() + nextCheck, px.begin() + nextCheck + 4)),
+              (std::vector<uint8_t>{255, 255, 255, 255}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, BadPictureTest,
+                         ::testing::Values(BadPicture{"missing.png", nullptr},
+                                           BadPicture{"garbage.png", "this is not a picture at all"},
+                                           BadPicture{"cut.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10"},
+                                           BadPicture{"empty.png", ""}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             return n.substr(0, n.find('.'));
+                         });
+
+TEST_F(TextureTest, DecodingRejectsOversizedHeaders) {
+    // A header claiming 100000 × 100000 pixels must not make us allocate that.
+    const uint8_t header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                              0, 1, 0x86, 0xa0, 0, 1, 0x86, 0xa0, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+    LogCapture log;
+    EXPECT_EQ(Image::createWithBytes(header, sizeof(header), "huge.png"), nullptr);
+    EXPECT_EQ(log.warnings(), 1u);
+}
+
+TEST_F(TextureTest, TexturesFromBuffersAndTargetsHaveTheirSize) {
+    const std::vector<uint8_t> px(3 * 2 * 4, 255);
+    Texture2D* buffer = TextureCache::createTextureWithRGBA(px.data(), 3, 2);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->getContentSize(), Size(3.f, 2.f));
+    Texture2D* target = Texture2D::createRenderTarget(64, 32);
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->isRenderTarget());
+    EXPECT_EQ(target->getCpuPixels(), nullptr);
+    EXPECT_EQ(target->getContentSize(), Size(64.f, 32.f));
+
+    LogCapture log(LogLevel::Error);
+    EXPECT_EQ(TextureCache::createTextureWithRGBA(px.data(), 0, 2), nullptr);
+    EXPECT_EQ(Texture2D::createRenderTarget(-1, 5), nullptr);
+    EXPECT_EQ(log.errors(), 2u);
+}
+
+}  // namespace
+}  // namespace engine::testing
