@@ -175,6 +175,8 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
 void Node::setLocalZOrder(int z) {
     if (_localZOrder == z) return;
     _localZOrder = z;
+    // A node moved to a new z comes after the siblings already there.
+    _orderOfArrival = nextOrderOfArrival();
     if (_parent) _parent->_reorderDirty = true;
 }
 

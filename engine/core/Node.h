@@ -101,6 +101,8 @@ public:
     Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
 
     // --- ordering -----------------------------------------------------------
+    /// A changed z also renews the order of arrival: the node goes after the
+    /// siblings that already have that z.
     virtual void setLocalZOrder(int z);
     int getLocalZOrder() const { return _localZOrder; }
     virtual void setGlobalZOrder(float z);

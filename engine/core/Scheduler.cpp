@@ -17,7 +17,7 @@ struct Scheduler::Timer {
     float delay = 0.f;
     unsigned int repeat = 0;
     bool useDelay = false;
-    float elapsed = 0.f;
+    double elapsed = 0.0;
     unsigned int timesExecuted = 0;
     bool cancelled = false;
     uint64_t scheduledInFrame = 0;
@@ -190,6 +190,12 @@ void Scheduler::runFunctionsInMainThread() {
     for (auto& fn : queue) fn();
 }
 
+namespace {
+// Frame times are floats: six frames of 1/60 s may sum to a hair under 0.1 s.
+// A timer due within this margin fires in this frame rather than the next.
+constexpr double kDueTolerance = 1e-5;
+}  // namespace
+
 bool Scheduler::_tickTimer(Timer& timer, float dt) {
     // Returns true when the timer is used up. Every fire re-checks cancellation,
     // because the callback may unschedule or replace its own key.
@@ -201,27 +207,27 @@ bool Scheduler::_tickTimer(Timer& timer, float dt) {
     };
     int fires = 0;
     if (timer.useDelay) {
-        if (timer.elapsed < timer.delay) return false;
-        timer.elapsed -= timer.delay;
+        if (timer.elapsed + kDueTolerance < timer.delay) return false;
+        timer.elapsed = std::max(0.0, timer.elapsed - timer.delay);
         timer.useDelay = false;
         if (fire(timer.delay)) return true;
         ++fires;
         if (timer.interval <= 0.f) {
-            timer.elapsed = 0.f;
+            timer.elapsed = 0.0;
             return false;
         }
     }
     if (timer.interval <= 0.f) {
-        const float value = timer.elapsed;
-        timer.elapsed = 0.f;
+        const float value = static_cast<float>(timer.elapsed);
+        timer.elapsed = 0.0;
         return fire(value);
     }
-    while (timer.elapsed >= timer.interval) {
+    while (timer.elapsed + kDueTolerance >= timer.interval) {
         if (fires >= MAX_CATCH_UP_FIRES) {
-            timer.elapsed = std::fmod(timer.elapsed, timer.interval);
+            timer.elapsed = std::fmod(timer.elapsed, static_cast<double>(timer.interval));
             break;
         }
-        timer.elapsed -= timer.interval;
+        timer.elapsed = std::max(0.0, timer.elapsed - timer.interval);
         if (fire(timer.interval)) return true;
         ++fires;
     }
