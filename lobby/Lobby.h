@@ -1,0 +1,25 @@
+#pragma once
+// Stand-in for the lobby until it is built: the start screen's play button already leads here, and the platform modules reach the duel hub and the invitation notice through it.
+
+#include <string>
+
+#include "engine/core/Scene.h"
+#include "multiplayer/MPPopup.h"
+
+class Lobby : public engine::Scene {
+public:
+    static Lobby* create();
+    bool init() override;
+    std::string getTypeName() const override { return "Lobby"; }
+    /// The duel hub dialog (a stand-in without any look for now).
+    MPPopup* getMPPopup() const { return _mpPopup; }
+    /// Shows the notice of a new duel invitation.
+    virtual void triggerMPNotification(const std::string& name, const std::string& iconUrl);
+
+private:
+    MPPopup* _mpPopup = nullptr;
+
+protected:
+    VQ_CREATABLE;
+    Lobby() = default;
+};

@@ -1,0 +1,10 @@
+#include "quiz/LevelupScene.h"
+
+LevelupScene* LevelupScene::create() {
+    return engine::createAutoreleased<LevelupScene>();
+}
+
+bool LevelupScene::init() {
+    return engine::Scene::init();
+}
+

@@ -1,0 +1,17 @@
+#pragma once
+// Stand-in for the first-start tutorial until it is built; the start screen's routes already lead here.
+
+#include <string>
+
+#include "engine/core/Scene.h"
+
+class TutorialStart : public engine::Scene {
+public:
+    static TutorialStart* create();
+    bool init() override;
+    std::string getTypeName() const override { return "TutorialStart"; }
+
+protected:
+    VQ_CREATABLE;
+    TutorialStart() = default;
+};
