@@ -11,7 +11,8 @@
 // Easings nest (an EaseBackOut inside an EaseIn). The eased action lasts as
 // long as its inner action; setDuration() changes both.
 // Reverse: the reversed inner action under the mirrored curve (In <-> Out,
-// InOut stays); the rate easings take 1 / rate, as is customary.
+// InOut stays, same rate or period). EaseIn(rate) reverses into
+// EaseOut(rate), i.e. t^(1/rate): the usual reverse of a rate easing.
 
 #include "engine/actions/ActionInterval.h"
 
@@ -112,8 +113,7 @@ ActionEase* createEase(EaseCurve curve, ActionInterval* action, float param);
 
 template <EaseCurve Curve>
 ActionEase* EaseAction<Curve>::reverse() const {
-    const float param = easeHasRate(Curve) && Curve != EaseCurve::RateInOut ? 1.f / _param : _param;
-    return createEase(easeMirrored(Curve), _inner->reverse(), param);
+    return createEase(easeMirrored(Curve), _inner->reverse(), _param);
 }
 
 using EaseIn = EaseAction<EaseCurve::RateIn>;
