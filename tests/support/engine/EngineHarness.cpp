@@ -235,7 +235,7 @@ Node* EngineHarness::findNode(const std::string& path) const {
         if (!name.empty()) node = node->getChildByName(name);
         start = end + 1;
     }
-    return node == runningScene() && !path.empty() ? nullptr : node;
+    return node;
 }
 
 Node* EngineHarness::findFirstByName(const std::string& name) const {

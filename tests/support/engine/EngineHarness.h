@@ -79,7 +79,7 @@ public:
     void setBackgroundHook(std::function<void()> hook) { _backgroundHook = std::move(hook); }
     void setForegroundHook(std::function<void()> hook) { _foregroundHook = std::move(hook); }
 
-    /// Node at a path of names from the running scene, or null.
+    /// Node at a path of names from the running scene ("" is the scene), or null.
     Node* findNode(const std::string& path) const;
     /// First visible node with that name, pre-order from the running scene (visible subtrees only).
     Node* findFirstByName(const std::string& name) const;
