@@ -1,11 +1,24 @@
 #pragma once
-// Small static helpers every screen uses: text and number helpers, base64 for
-// the duel wire, the quiz category names and the question-file readers.
+// Small static helpers every screen uses: node factories that wrap a picture
+// in a named container, labels in the game font, hit and visibility tests,
+// text and number helpers, base64 for the duel wire, the quiz category names,
+// the flying-coins animation and the question-file readers.
 //
-// All functions are static and keep no state.
+// All functions are static and keep no state. Node functions run on the main
+// thread; the node factories return autoreleased nodes.
 
+#include <functional>
 #include <map>
 #include <string>
+
+#include "engine/base/Types.h"
+
+namespace engine {
+class Action;
+class CallFunc;
+class Label;
+class Node;
+}  // namespace engine
 
 /// The eight quiz categories. The catalogue uses CAT_NONE (8) for items that
 /// belong to no category.
@@ -37,6 +50,76 @@ using QuestionCategoryMap = std::map<std::string, Categorys>;
 class Utils {
 public:
     Utils() = delete;
+
+    /// Name of the container the node factories return, and of the picture in it.
+    static constexpr const char* kContainerName = "nodeContainer";
+    static constexpr const char* kPictureName = "sprite";
+
+    // --- node factories and layout -------------------------------------------
+
+    /// A container named "nodeContainer" (anchor as given, opacity cascading to
+    /// the picture) holding the picture of file as child "sprite" (tag 0, z 0)
+    /// at its centre, scaled uniformly by min(box.width / picture width,
+    /// box.height / picture height); a box side of 0 does not limit (factor
+    /// 1000). The container's content size is the scaled picture size.
+    static engine::Node* createNodeWithSprite(const std::string& file, const engine::Size& box,
+                                              const engine::Vec2& anchor);
+
+    /// A container of content size size (anchor as given) holding a nine-slice
+    /// sprite of file with capInsets (texture pixels) as child "sprite". The
+    /// nine-slice is scaled by 0.175 * DISPLAY_WIDTH / picture height, so its
+    /// corners keep a size proportional to the screen, and sized to cover the
+    /// container exactly. No opacity cascade.
+    static engine::Node* createNodeWithScale9(const std::string& file, const engine::Size& size,
+                                              const engine::Rect& capInsets, const engine::Vec2& anchor);
+
+    /// A label in GAME_FONT at fontSize pixels, no size limit, centred both
+    /// ways, coloured GAME_TEXT_COLOR.
+    static engine::Label* createLabel(const std::string& text, float fontSize);
+
+    /// Content size times the node's own scale (parents ignored).
+    static engine::Size getScaledSizeOfNode(const engine::Node* node);
+
+    /// Whether worldPoint lies in the node's content rectangle (edges
+    /// included), following the node's and its parents' transforms. False for null.
+    static bool pointInNode(const engine::Vec2& worldPoint, const engine::Node* node);
+
+    /// False for null or when the node or any ancestor is invisible.
+    static bool isNodeVisibleInSceneGraph(const engine::Node* node);
+
+    /// DISPLAY_HEIGHT / DISPLAY_WIDTH < 1.4: squarer, tablet-like screens.
+    static bool isWidescreen();
+    /// Always false: the game runs on one mobile platform only.
+    static bool isIOS();
+
+    /// Stops the node's action with tag, gives action that tag and runs it.
+    static void replaceAction(engine::Node* node, int tag, engine::Action* action);
+
+    /// Depth-first walk over root's subtree in child order. With includeRoot
+    /// the root is visited too (first in pre-order, last in post-order); every
+    /// node is visited once. The tree must not change during the walk.
+    static void traverseNodeDescendants(engine::Node* root, const std::function<void(engine::Node*)>& visit,
+                                        bool includeRoot, bool preOrder);
+
+    // --- animation -----------------------------------------------------------
+
+    /// Picture whose flying items shrink a little less than other pictures.
+    static constexpr const char* kNutPicture = "icons/Nut.png";
+
+    /// Flying coins (or nuts): count pictures of file (fitted to size) fly on
+    /// randomised Bezier paths from from to to, 0.1 s apart, each running a
+    /// copy of perItem on arrival and then removing itself; they shrink to
+    /// endSize (or slightly, when endSize equals size). The running scene runs
+    /// done 0.1 * count + 1.05 s after the call. Items are added to the running
+    /// scene at z under the name file + index; globalZ > 0 gives each picture
+    /// globalZ + 0.02 * index. perItem and done may be null.
+    static void getBezierMoney(const engine::Vec2& from, const engine::Vec2& to, int count,
+                               engine::CallFunc* perItem, engine::CallFunc* done, const std::string& file,
+                               const engine::Size& size, int z, float globalZ, const engine::Size& endSize);
+    /// The same with endSize = size.
+    static void getBezierMoney(const engine::Vec2& from, const engine::Vec2& to, int count,
+                               engine::CallFunc* perItem, engine::CallFunc* done, const std::string& file,
+                               const engine::Size& size, int z, float globalZ);
 
     // --- text and numbers ----------------------------------------------------
 
