@@ -1,0 +1,117 @@
+#pragma once
+// The question content: the six process-wide content maps, the scanner the
+// three question-file readers share, and small lookups that never insert.
+//
+// The readers themselves are Utils::importQuizContent,
+// Utils::importQuizContent1OutOf4 and Utils::loadCategory (declared in
+// foundation/Utils.h, implemented in QuizContent.cpp). The start scene fills
+// the maps once (QuizContent::loadAll); afterwards they are only read.
+//
+// File format (all four files): comma-separated records, one per line. The
+// vertical bar "|" quotes: inside bars commas and line breaks are text; a
+// doubled bar gives one literal bar and leaves quoting switched. Outside bars
+// carriage returns and tabs vanish. Fields are not trimmed. See
+// assets/gamecontent/FORMAT.md for the layout of each file.
+
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/Utils.h"
+
+/// Top-answer content: question -> (answer count -> answer text).
+extern TopAnswerMap GAME_TOPANSWER;
+/// Top-answer difficulty per question.
+extern QuestionValueMap GAME_TOPANSWER_VALUE;
+/// Top-answer category per question.
+extern QuestionCategoryMap GAME_TOPANSWER_CAT;
+/// Quiz content: question -> (answer text -> right answer?).
+extern OneOutOfFourMap GAME_ONEOUTOFFOUR;
+/// Quiz difficulty per question.
+extern QuestionValueMap GAME_ONEOUTOFFOUR_VALUE;
+/// Quiz category per question.
+extern QuestionCategoryMap GAME_ONEOUTOFFOUR_CAT;
+
+/// Splits a question file into records of fields (see the format above).
+class ContentScanner {
+public:
+    ContentScanner() = delete;
+
+    /// Receives each record's fields (at least one, possibly empty) and the
+    /// 1-based line of the file on which the record starts.
+    using RecordCallback = std::function<void(const std::vector<std::string>& fields, int line)>;
+
+    /// Trims text with Utils::trimString (blanks, control bytes, a leading
+    /// byte-order mark) and calls onRecord for every record. The end of the
+    /// text ends the last record like a newline; an empty text has none.
+    static void scan(const std::string& text, const RecordCallback& onRecord);
+
+    /// Reads the whole file through the engine's file utilities (asset name
+    /// or absolute path) and scans it. False when the file is missing or
+    /// holds nothing but blanks (no record was delivered).
+    static bool scanFile(const std::string& file, const RecordCallback& onRecord);
+
+    /// A number as the C library's atoi reads it: leading blanks, an optional
+    /// sign, digits up to the first other byte; no digits read 0. Values
+    /// beyond the int range are clamped instead of overflowing.
+    static int parseNumber(const std::string& field);
+
+    /// True when field holds a plain decimal number (optional sign, digits
+    /// only, nothing else). The checker uses it; the readers use parseNumber.
+    static bool isPlainNumber(const std::string& field);
+};
+
+/// The content files and read-only helpers over the content maps.
+class QuizContent {
+public:
+    QuizContent() = delete;
+
+    static constexpr const char* kTopAnswerFile = "gamecontent/topantwort.csv";
+    static constexpr const char* kQuizFile = "gamecontent/1aus4.csv";
+    static constexpr const char* kTopAnswerCategoryFile = "gamecontent/topantwortcat.csv";
+    static constexpr const char* kQuizCategoryFile = "gamecontent/1aus4cat.csv";
+
+    /// The four reads of the start scene, in its order, from the asset root
+    /// (or, with a folder, from folder + "/" + the file names above without
+    /// their "gamecontent/" prefix). Adds to the maps; does not clear them.
+    static void loadAll();
+    static void loadAllFrom(const std::string& folder);
+
+    /// Empties all six maps (tests and the checker start from nothing).
+    static void clearAll();
+
+    /// Key at 0-based position index of a map's key order; null when index is
+    /// out of range. Linear in index (std::map has no random access).
+    template <typename Map>
+    static const std::string* keyAt(const Map& map, int index) {
+        if (index < 0 || static_cast<size_t>(index) >= map.size()) return nullptr;
+        auto it = map.begin();
+        std::advance(it, index);
+        return &it->first;
+    }
+
+    /// Pointers to a map's keys in key order, so a draw addresses positions
+    /// without walking the map each time. Valid while the map is unchanged.
+    template <typename Map>
+    static std::vector<const std::string*> keysInOrder(const Map& map) {
+        std::vector<const std::string*> keys;
+        keys.reserve(map.size());
+        for (const auto& entry : map) keys.push_back(&entry.first);
+        return keys;
+    }
+
+    /// 0-based position of question in a map's key order; -1 when absent.
+    template <typename Map>
+    static int indexOf(const Map& map, const std::string& question) {
+        const auto it = map.find(question);
+        if (it == map.end()) return -1;
+        return static_cast<int>(std::distance(map.begin(), it));
+    }
+
+    /// Category of question in map, or fallback when it has no entry.
+    static int categoryOf(const QuestionCategoryMap& map, const std::string& question, int fallback);
+    /// Difficulty of question in map, or fallback when it has no entry.
+    static int difficultyOf(const QuestionValueMap& map, const std::string& question, int fallback);
+};
