@@ -86,9 +86,17 @@ void Sequence::update(float t) {
         }
         const float begin = _current == 0 ? 0.f : _ends[_current - 1];
         const float end = _ends[_current];
-        if (t < 1.f && now < end) {
-            const float length = end - begin;
-            child->update(length > 0.f ? std::clamp((now - begin) / length, 0.f, 1.f) : 1.f);
+        const float length = end - begin;
+        const bool isLast = _current + 1 == _actions.size();
+        // Only t == 1 ends the last child: an overshooting easing passes t > 1
+        // on the way, which the last child plays past its end like any eased action.
+        const bool reached = t == 1.f || (now >= end && (!isLast || length <= 0.f));
+        if (!reached) {
+            if (length <= 0.f) return;  // an instant before its time (t < 0 under an easing)
+            float local = (now - begin) / length;
+            if (_current > 0) local = std::max(local, 0.f);
+            if (!isLast) local = std::min(local, 1.f);
+            child->update(local);
             return;
         }
         child->update(1.f);
@@ -155,13 +163,17 @@ void Spawn::update(float t) {
         if (_finished[i]) continue;
         FiniteTimeAction* child = _actions[i].get();
         const float length = child->getDuration();
-        if (t >= 1.f || now >= length) {
+        const float local = length > 0.f ? now / length : 1.f;
+        // The longest children end only with t == 1 (see Sequence::update).
+        const bool longest = length >= _duration;
+        const bool reached = t == 1.f || (length <= 0.f ? now >= 0.f : !longest && local >= 1.f);
+        if (reached) {
             _finished[i] = true;
             child->update(1.f);
             if (!_target) return;
             child->stop();
         } else {
-            child->update(length > 0.f ? std::max(0.f, now / length) : 1.f);
+            child->update(local);
             if (!_target) return;
         }
     }
@@ -220,7 +232,8 @@ void Repeat::stop() {
 void Repeat::update(float t) {
     if (!_target) return;
     const float passes = t * static_cast<float>(_times);
-    while (_pass < _times && (t >= 1.f || passes >= static_cast<float>(_pass + 1))) {
+    // Only t == 1 ends the last pass (an overshooting easing passes t > 1 on the way).
+    while (_pass < _times && (t == 1.f || (passes >= static_cast<float>(_pass + 1) && _pass + 1 < _times))) {
         _inner->update(1.f);
         if (!_target) return;
         _inner->stop();

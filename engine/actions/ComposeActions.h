@@ -13,8 +13,12 @@
 // composite only (clone() it to use it twice).
 //
 // Timing: a step that passes several children's ends completes them all, in
-// order, in that one step, each with exactly one update(1). An eased parent
-// that overshoots (back, elastic) does not rewind finished children.
+// order, in that one step, each with exactly one update(1). Under an
+// overshooting easing (back, elastic) a Sequence plays its first child before
+// its start and its last child past its end, as a single eased action would;
+// the children in between are clamped and a finished child never rewinds.
+// A Spawn passes the overshoot to its longest children; a Repeat clamps its
+// last pass.
 
 #include <type_traits>
 #include <vector>

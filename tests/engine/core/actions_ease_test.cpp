@@ -133,6 +133,34 @@ TEST_F(ActionsTest, NestedEasingsLand) {
     EXPECT_FLOAT_EQ(node->getPositionY(), 35.f);
 }
 
+TEST_F(ActionsTest, OvershootingEaseOverCompositesPlaysTheOvershootAndLands) {
+    int calls = 0;
+    node->runAction(EaseBackOut::create(Sequence::create(CallFunc::create([&calls] { ++calls; }),
+                                                         MoveBy::create(0.5f, Vec2(10.f, 0.f)),
+                                                         MoveBy::create(0.5f, Vec2(0.f, 10.f)))));
+    Node* other = Node::create();
+    scene->addChild(other);
+    other->runAction(EaseElasticOut::create(
+        Spawn::create(MoveBy::create(1.f, Vec2(10.f, 0.f)), ScaleTo::create(0.5f, 2.f),
+                      Repeat::create(RotateBy::create(0.25f, 10.f), 2))));
+    float peakY = 0.f;
+    float peakX = 0.f;
+    for (int f = 0; f < 64; ++f) {
+        frame();
+        peakY = std::max(peakY, node->getPositionY());
+        peakX = std::max(peakX, other->getPositionX());
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_GT(peakY, 10.5f);
+    EXPECT_GT(peakX, 10.5f);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 10.f);
+    EXPECT_FLOAT_EQ(node->getPositionY(), 10.f);
+    EXPECT_FLOAT_EQ(other->getPositionX(), 10.f);
+    EXPECT_FLOAT_EQ(other->getScale(), 2.f);
+    EXPECT_FLOAT_EQ(other->getRotation(), 20.f);
+    EXPECT_EQ(manager()->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(ActionsTest, OvershootingEaseIsClampedOnColours) {
     node->runAction(EaseBackIn::create(FadeOut::create(0.5f)));
     int previous = 255;
