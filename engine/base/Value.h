@@ -24,9 +24,13 @@ public:
     enum class Type { NONE, INTEGER, DOUBLE, BOOLEAN, STRING, MAP, VECTOR };
 
     Value() = default;
+    // Every integer width, so that sizes and 64-bit counters convert without ambiguity.
     Value(int v) : _type(Type::INTEGER), _int(v) {}  // NOLINT: implicit on purpose
-    Value(int64_t v) : _type(Type::INTEGER), _int(v) {}  // NOLINT
+    Value(long v) : _type(Type::INTEGER), _int(v) {}  // NOLINT
+    Value(long long v) : _type(Type::INTEGER), _int(v) {}  // NOLINT
     Value(unsigned int v) : _type(Type::INTEGER), _int(v) {}  // NOLINT
+    Value(unsigned long v) : _type(Type::INTEGER), _int(static_cast<int64_t>(v)) {}  // NOLINT
+    Value(unsigned long long v) : _type(Type::INTEGER), _int(static_cast<int64_t>(v)) {}  // NOLINT
     Value(float v) : _type(Type::DOUBLE), _double(v) {}  // NOLINT
     Value(double v) : _type(Type::DOUBLE), _double(v) {}  // NOLINT
     Value(bool v) : _type(Type::BOOLEAN), _bool(v) {}  // NOLINT
@@ -50,7 +54,8 @@ public:
     double asDouble() const;
     bool asBool() const;
     std::string asString() const;
-    /// Empty when this is not a map.
+    /// Empty when this is not a map. The non-const forms turn a non-map value
+    /// into an empty map first, so `v.asValueMap()["key"] = 1` always works.
     const ValueMap& asValueMap() const;
     ValueMap& asValueMap();
     const ValueVector& asValueVector() const;

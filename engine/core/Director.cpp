@@ -47,10 +47,13 @@ void Director::replaceScene(Scene* scene) {
         return;
     }
     if (scene == _nextScene) return;
-    scene->retain();
     Scene* previous = _nextScene;
-    _nextScene = scene == _runningScene ? nullptr : scene;
-    if (scene == _runningScene) scene->release();
+    _nextScene = nullptr;
+    // Asking for the scene that already runs just cancels a pending swap.
+    if (scene != _runningScene) {
+        scene->retain();
+        _nextScene = scene;
+    }
     if (previous) previous->release();
 }
 

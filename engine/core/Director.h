@@ -40,7 +40,8 @@ public:
     void runWithScene(Scene* scene);
     /// Swaps scenes at the start of the next frame: the old scene exits (and is
     /// cleaned up) before the new one enters, and the new scene is already the
-    /// running scene while its children enter. The last request in a frame wins.
+    /// running scene while its children enter. The last request in a frame wins;
+    /// asking for the running scene itself cancels a pending swap.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return _runningScene; }
     /// The scene waiting for the next frame, or null.

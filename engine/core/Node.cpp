@@ -253,28 +253,35 @@ void Node::setCascadeColorEnabled(bool enabled) {
 // --- hierarchy --------------------------------------------------------------
 
 void Node::addChild(Node* child) {
-    addChild(child, child ? child->_localZOrder : 0);
+    if (!_canAdopt(child)) return;
+    addChild(child, child->_localZOrder, child->_name);
 }
 
 void Node::addChild(Node* child, int localZOrder) {
-    addChild(child, localZOrder, child ? child->_name : std::string());
+    if (!_canAdopt(child)) return;
+    addChild(child, localZOrder, child->_name);
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
-    VQ_FAIL_COND_MSG(!child, "Node::addChild: the child is null.");
+    if (!_canAdopt(child)) return;
     child->setTag(tag);
     addChild(child, localZOrder, child->_name);
 }
 
-void Node::addChild(Node* child, int localZOrder, const std::string& name) {
-    VQ_FAIL_COND_MSG(!child, "Node::addChild: the child is null.");
-    VQ_FAIL_COND_MSG(child == this, "Node::addChild: a node cannot be its own child.");
-    VQ_FAIL_COND_MSG(child->_parent != nullptr,
-                     "Node::addChild: '%s' already has a parent; remove it from there first.",
-                     child->_name.c_str());
+bool Node::_canAdopt(const Node* child) const {
+    VQ_FAIL_COND_V_MSG(!child, false, "Node::addChild: the child is null.");
+    VQ_FAIL_COND_V_MSG(child == this, false, "Node::addChild: a node cannot be its own child.");
+    VQ_FAIL_COND_V_MSG(child->_parent != nullptr, false,
+                       "Node::addChild: '%s' already has a parent; remove it from there first.",
+                       child->_name.c_str());
     for (const Node* p = _parent; p; p = p->_parent) {
-        VQ_FAIL_COND_MSG(p == child, "Node::addChild: adding an ancestor would make a cycle.");
+        VQ_FAIL_COND_V_MSG(p == child, false, "Node::addChild: adding an ancestor would make a cycle.");
     }
+    return true;
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (!_canAdopt(child)) return;
     child->retain();
     child->_parent = this;
     child->_name = name;

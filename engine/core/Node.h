@@ -217,6 +217,8 @@ protected:
     void markTransformDirty();
     /// Called after the displayed opacity or colour changed (sprites update vertices).
     virtual void updateColor() {}
+    /// Logs and returns false when child cannot be added here.
+    bool _canAdopt(const Node* child) const;
     /// Registers listeners whose lifetime follows this node (event dispatcher calls).
     friend class EventDispatcher;
     std::vector<EventListener*> _sceneGraphListeners;
