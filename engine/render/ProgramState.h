@@ -8,8 +8,9 @@
 //
 // The program is compiled by the GL renderer on first use. A shader that fails
 // to compile or link logs the compiler's message once and draws with the
-// standard shader instead. On the custom event "event_renderer_recreated" the
-// GL objects are forgotten and rebuilt on the next draw.
+// standard shader instead. On the custom event "event_renderer_recreated"
+// (Director::EVENT_RENDERER_RECREATED) the GL objects are forgotten and rebuilt
+// on the next draw.
 
 #include <cstdint>
 #include <map>
@@ -22,9 +23,6 @@ namespace engine {
 
 class ProgramState : public Ref {
 public:
-    /// Name of the custom event fired when the GL context was rebuilt.
-    static constexpr const char* EVENT_RENDERER_RECREATED = "event_renderer_recreated";
-
     static ProgramState* create(const std::string& fragmentSource);
     bool init(const std::string& fragmentSource);
     ~ProgramState() override;

@@ -333,6 +333,11 @@ void GLRenderer::addTriangles(const TrianglesCommand& command) {
                        uint32_t(command.vertexCount),
                        uint32_t(q.indices.size()),
                        uint32_t(command.indexCount)};
+    uint16_t highest = 0;
+    for (size_t i = 0; i < command.indexCount; ++i) highest = std::max(highest, command.indices[i]);
+    // An index past the vertices would make GL read outside the batch.
+    VQ_FAIL_COND_MSG(highest >= command.vertexCount, "Triangles index %u beyond their %zu vertices; not drawn.",
+                     unsigned(highest), command.vertexCount);
     q.vertices.insert(q.vertices.end(), command.vertices, command.vertices + command.vertexCount);
     q.indices.insert(q.indices.end(), command.indices, command.indices + command.indexCount);
     q.add(Item::Kind::Triangles, command.globalZ, uint32_t(q.triangles.size()));

@@ -29,7 +29,8 @@ bool SdlGLView::init(const Options& options) {
     _viewName = options.title;
 
     if (_headless) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // Wins over an SDL_VIDEODRIVER from the environment: headless means offscreen.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     } else {
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     }

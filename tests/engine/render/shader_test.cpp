@@ -79,7 +79,7 @@ TEST_F(ShaderTest, RendererRecreatedEventRebuildsThePrograms) {
     EXPECT_TRUE(colorNear(centre(), Image::rgba(255, 0, 0, 255)));
     EXPECT_NE(state->getGLProgram(), 0u);
 
-    harness.director()->getEventDispatcher()->dispatchCustomEvent(ProgramState::EVENT_RENDERER_RECREATED);
+    harness.director()->getEventDispatcher()->dispatchCustomEvent(Director::EVENT_RENDERER_RECREATED);
     EXPECT_EQ(state->getGLProgram(), 0u) << "forgotten until the next draw";
     EXPECT_TRUE(colorNear(centre(), Image::rgba(255, 0, 0, 255)));
     EXPECT_NE(state->getGLProgram(), 0u);
