@@ -163,5 +163,14 @@ int User::getRandomCategory() {
     return categories[static_cast<size_t>(index)];
 }
 
+int User::getInstallId() {
+    int id = Storage::read(kInstallIdKey, 0);
+    if (id <= 0) {
+        id = engine::Random::randomInt(1, INT_MAX);
+        Storage::write(kInstallIdKey, id);
+    }
+    return id;
+}
+
 std::string User::shopItemKey(int id) { return kShopItemPrefix + std::to_string(id); }
 std::string User::itemNewKey(int id) { return kItemNewPrefix + std::to_string(id); }

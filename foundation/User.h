@@ -33,6 +33,7 @@ public:
     static constexpr const char* kShopBuyableFlagKey = "shop_buyable_flag";
     static constexpr const char* kItemNewPrefix = "item_new_";
     static constexpr const char* kShopItemPrefix = "shopitem_";
+    static constexpr const char* kInstallIdKey = "install_id";
 
     /// True when "maxEnergy" reads 0: a new or wiped store.
     static bool isFirstRun();
@@ -92,6 +93,11 @@ public:
     /// A category drawn uniformly from getPossibleCategorys with the engine's
     /// shared random generator.
     static int getRandomCategory();
+
+    /// The per-install id that install tracking reports: drawn once from the
+    /// engine's shared generator (1 .. INT_MAX) and kept under "install_id".
+    /// A wiped store draws a new one.
+    static int getInstallId();
 
     /// "shopitem_" + id / "item_new_" + id.
     static std::string shopItemKey(int id);

@@ -185,4 +185,13 @@ TEST_F(UserTest, RandomCategoryDrawsFromTheOpenOnes) {
     EXPECT_EQ(seen, (std::set<int>{CAT_ALLGEMEIN, CAT_KULTUR, CAT_GEOGRAFIE}));
 }
 
+TEST_F(UserTest, InstallIdIsDrawnOnceAndKept) {
+    const int id = User::getInstallId();
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(User::getInstallId(), id);
+    engine::Random::seed(99);
+    Storage::init(kStoreName);
+    EXPECT_EQ(User::getInstallId(), id) << "kept in the save file";
+}
+
 }  // namespace
