@@ -69,6 +69,17 @@ TEST_F(StorageTest, DigestIsMd5OfSortedEntriesAndTheConstant) {
     EXPECT_EQ(fileMap().at("__hash").asString(), "47ed6b46c78a4dc392eb638f3b92099f");
 }
 
+TEST_F(StorageTest, TheDigestConstantComesFromTheSettings) {
+    Storage::write("coins", 5);
+    ASSERT_TRUE(Settings::loadFromText(R"({"saveDigestConstant": "0123456789"})"));
+    Storage::init(kStoreName);
+    EXPECT_EQ(Storage::size(), 0u) << "a save of a build with another constant is foreign";
+    Storage::write("coins", 6);
+    Storage::init(kStoreName);
+    EXPECT_EQ(Storage::read("coins", 0), 6);
+    Settings::reset();
+}
+
 TEST_F(StorageTest, ReadsGiveTheDefaultForAbsentKeysAndOtherKinds) {
     EXPECT_EQ(Storage::read("coins", 7), 7);
     Storage::write("coins", 12);
