@@ -114,4 +114,9 @@ void setLogToStderr(bool enabled) {
     state().toStderr = enabled;
 }
 
+bool isLogToStderr() {
+    std::lock_guard<std::mutex> lock(logMutex());
+    return state().toStderr;
+}
+
 }  // namespace engine

@@ -28,6 +28,7 @@ using LogSink = std::function<void(LogLevel, const std::string&)>;
 LogSink setLogSink(LogSink sink);
 /// When false, lines still reach the sink but are not printed to stderr.
 void setLogToStderr(bool enabled);
+bool isLogToStderr();
 
 }  // namespace engine
 

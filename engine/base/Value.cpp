@@ -1,6 +1,7 @@
 #include "engine/base/Value.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -87,9 +88,11 @@ std::string Value::asString() const {
         case Type::INTEGER:
             std::snprintf(buffer, sizeof(buffer), "%" PRId64, _int);
             return buffer;
-        case Type::DOUBLE:
-            std::snprintf(buffer, sizeof(buffer), "%.17g", _double);
-            return buffer;
+        case Type::DOUBLE: {
+            // Shortest text that reads back as the same number ("0.1", not "0.10000000000000001").
+            const auto result = std::to_chars(buffer, buffer + sizeof(buffer), _double);
+            return std::string(buffer, result.ptr);
+        }
         case Type::BOOLEAN: return _bool ? "true" : "false";
         case Type::STRING: return _string;
         default: return "";

@@ -64,6 +64,7 @@ TEST(ValueTest, ScalarsConvertTheWaySaveFilesNeed) {
     EXPECT_EQ(Value("-7").asInt64(), -7);
     EXPECT_EQ(Value(int64_t{5000000000}).asString(), "5000000000");
     EXPECT_DOUBLE_EQ(Value("2.5").asDouble(), 2.5);
+    EXPECT_EQ(Value(0.1).asString(), "0.1");
     EXPECT_TRUE(Value("true").asBool());
     EXPECT_FALSE(Value("false").asBool());
     EXPECT_FALSE(Value("0").asBool());

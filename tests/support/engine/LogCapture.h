@@ -1,7 +1,9 @@
 #pragma once
 // Collects log lines while it lives (and still passes them to any earlier
 // sink). Lines below minLevel are ignored; stderr output is kept unless quiet.
+// Lines may arrive from worker threads.
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,7 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<Line>& lines() const { return _lines; }
+    std::vector<Line> lines() const;
     /// Lines of exactly that level.
     size_t count(LogLevel level) const;
     size_t warnings() const { return count(LogLevel::Warning); }
@@ -30,11 +32,13 @@ public:
     bool contains(const std::string& text) const;
     /// All captured lines, one per line, for failure messages.
     std::string joined() const;
-    void clear() { _lines.clear(); }
+    void clear();
 
 private:
     LogLevel _minLevel;
     LogSink _previous;
+    bool _previousToStderr = true;
+    mutable std::mutex _mutex;
     std::vector<Line> _lines;
 };
 
