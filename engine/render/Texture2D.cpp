@@ -166,6 +166,14 @@ uint32_t Texture2D::getGLFramebuffer() {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _glDepthStencil);
     }
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status == GL_FRAMEBUFFER_COMPLETE) {
+        // A new target starts transparent, whatever the driver left in the memory.
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilMask(0xff);
+        glClearColor(0.f, 0.f, 0.f, 0.f);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFbo));
     glBindRenderbuffer(GL_RENDERBUFFER, GLuint(previousRbo));
     if (status != GL_FRAMEBUFFER_COMPLETE) {

@@ -12,6 +12,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "tests/engine/render/render_test_support.h"
+#include "tests/support/engine/LogCapture.h"
 
 namespace engine::testing {
 namespace {
@@ -83,6 +84,26 @@ TEST_F(GLFrameTest, SpritesOfOneTextureGoOutInOneDrawCall) {
     for (size_t i = 0; i < sprites.size(); i += 2) sprites[i]->setGlobalZOrder(1.f);
     drawFrame();
     EXPECT_EQ(gl->getLastFrameStats().drawCalls, 2);
+}
+
+TEST_F(GLFrameTest, TrianglesWithAnIndexPastTheirVerticesAreRefused) {
+    const Vertex quad[4] = {{Vec2(0, 0), Color4B::WHITE, Vec2()},
+                            {Vec2(50, 0), Color4B::WHITE, Vec2()},
+                            {Vec2(0, 50), Color4B::WHITE, Vec2()},
+                            {Vec2(50, 50), Color4B::WHITE, Vec2()}};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 7};
+    TrianglesCommand cmd;
+    cmd.vertices = quad;
+    cmd.vertexCount = 4;
+    cmd.indices = indices;
+    cmd.indexCount = 6;
+    LogCapture log(LogLevel::Error);
+    gl->beginFrame();
+    gl->addTriangles(cmd);
+    gl->endFrame();
+    EXPECT_EQ(log.errors(), 1u);
+    EXPECT_EQ(gl->getLastFrameStats().commands, 0);
+    EXPECT_EQ(gl->getLastFrameStats().drawCalls, 0);
 }
 
 TEST_F(GLFrameTest, DrawNodeFillsPolygonsWithBordersAndDots) {
