@@ -281,6 +281,7 @@ void RepeatForever::step(float dt) {
     for (unsigned int n = 0; _target && _inner->isDone() && n < MAX_PASSES_PER_STEP; ++n) {
         const float left = _inner->getElapsed() - _inner->getDuration();
         ++_passes;
+        _inner->stop();
         _inner->startWithTarget(_target);
         // An instant child would loop without end inside one frame.
         if (_inner->getDuration() <= 0.f || left <= 0.f) break;

@@ -1,6 +1,6 @@
 #pragma once
 // Instant actions: they happen in the step (or Sequence slot) that reaches
-// them, exactly once, and do nothing when they have no target.
+// them, exactly once. The node kinds do nothing when they have no target.
 //
 //   node->runAction(Sequence::create(DelayTime::create(1.f), Hide::create()));
 

@@ -25,6 +25,7 @@ public:
 protected:
     VQ_CREATABLE;
     TrackedNode() = default;
+    using Node::init;
     bool init(bool* destroyed) {
         _destroyed = destroyed;
         return Node::init();
