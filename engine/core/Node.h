@@ -131,7 +131,10 @@ public:
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
-    /// Removes and releases the child; cleanup cancels its actions and callbacks.
+    /// Removes the child (onExit first when running); cleanup cancels its actions
+    /// and callbacks. The parent's reference goes to the autorelease pool, so a
+    /// removed node lives at least until the end of the frame: code of the node
+    /// still on the stack (a button removing itself from its click) stays valid.
     virtual void removeChild(Node* child, bool cleanup = true);
     void removeChildByName(const std::string& name, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);

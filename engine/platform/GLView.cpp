@@ -49,7 +49,7 @@ void GLView::handleTouchEnded(int id, const Vec2& location) {
     if (it == _touches.end()) return;
     Touch* touch = it->second;
     _touches.erase(it);
-    if (touch->getLocation() != location) touch->setLocation(location);
+    touch->setLocation(location);
     _dispatchTouch(touch, TouchPhase::Ended);
     touch->release();
 }
@@ -59,7 +59,7 @@ void GLView::handleTouchCancelled(int id, const Vec2& location) {
     if (it == _touches.end()) return;
     Touch* touch = it->second;
     _touches.erase(it);
-    if (touch->getLocation() != location) touch->setLocation(location);
+    touch->setLocation(location);
     _dispatchTouch(touch, TouchPhase::Cancelled);
     touch->release();
 }
