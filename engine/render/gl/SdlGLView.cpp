@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/render/gl/GLContextGeneration.h"
 
 namespace engine {
 
@@ -87,7 +88,11 @@ bool SdlGLView::init(const Options& options) {
 }
 
 SdlGLView::~SdlGLView() {
-    if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+    if (_context) {
+        // GL names die with the context; textures released later must not touch GL.
+        gl::endGeneration();
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+    }
     if (_window) SDL_DestroyWindow(_window);
     if (_videoInitialized) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
