@@ -35,24 +35,34 @@ Image* Image::createWithRGBA(const uint8_t* rgba, int width, int height) {
     return createAutoreleased<Image>(width, height, std::move(pixels));
 }
 
-Image* Image::createWithBytes(const uint8_t* data, size_t size, const std::string& what) {
+bool Image::decodePixels(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
+                         const std::string& what) {
     if (!data || size == 0 || size > size_t(std::numeric_limits<int>::max())) {
         VQ_WARN("Picture '%s' is empty or unreadable.", what.c_str());
-        return nullptr;
+        return false;
     }
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(data, int(size), &w, &h, &channels) || w <= 0 || h <= 0 || w > kMaxSide ||
         h > kMaxSide) {
         VQ_WARN("Picture '%s' is not a readable PNG or JPEG (%s).", what.c_str(), stbi_failure_reason());
-        return nullptr;
+        return false;
     }
     unsigned char* decoded = stbi_load_from_memory(data, int(size), &w, &h, &channels, BYTES_PER_PIXEL);
     if (!decoded) {
         VQ_WARN("Picture '%s' is damaged (%s).", what.c_str(), stbi_failure_reason());
-        return nullptr;
+        return false;
     }
-    std::vector<uint8_t> pixels(decoded, decoded + size_t(w) * size_t(h) * BYTES_PER_PIXEL);
+    rgba.assign(decoded, decoded + size_t(w) * size_t(h) * BYTES_PER_PIXEL);
     stbi_image_free(decoded);
+    width = w;
+    height = h;
+    return true;
+}
+
+Image* Image::createWithBytes(const uint8_t* data, size_t size, const std::string& what) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels;
+    if (!decodePixels(data, size, w, h, pixels, what)) return nullptr;
     return createAutoreleased<Image>(w, h, std::move(pixels));
 }
 

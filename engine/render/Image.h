@@ -2,8 +2,10 @@
 // A decoded picture in CPU memory: tightly packed RGBA8, straight (not
 // premultiplied) alpha, rows from top to bottom.
 //
-// Decoding and saving touch no engine state, so an Image may be built, read and
-// saved on any thread (render textures hand their read-back to a worker this way).
+// Images are reference counted and autoreleased, so make them on the main
+// thread. The static decodePixels and savePNG touch no engine state and work
+// on any thread (an HTTP worker decoding a picture, a render texture's
+// read-back written to disk in the background).
 
 #include <cstdint>
 #include <string>
@@ -23,6 +25,10 @@ public:
     static Image* createWithRGBA(const uint8_t* rgba, int width, int height);
     /// Decodes PNG or JPEG bytes; null (and a warning naming `what`) when they are not a picture.
     static Image* createWithBytes(const uint8_t* data, size_t size, const std::string& what = "image");
+    /// Decodes PNG or JPEG bytes into tightly packed RGBA8; false (and a warning) when
+    /// they are not a readable picture. Any thread.
+    static bool decodePixels(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
+                             const std::string& what = "image");
     /// Reads a file through FileUtils (asset root applies); null and a warning when it fails.
     static Image* createWithFile(const std::string& path);
 
@@ -41,10 +47,9 @@ public:
     void unpremultiply();
 
     /// Writes a PNG with alpha, replacing the file atomically (relative paths go under the
-    /// writable directory). Safe from any thread; false and a warning on failure.
+    /// writable directory); false and a warning on failure.
     bool saveToFile(const std::string& path) const;
-    /// The same for bare pixels (width × height RGBA8, top row first), for worker
-    /// threads that must not touch reference counts.
+    /// The same for bare pixels (width × height RGBA8, top row first). Any thread.
     static bool savePNG(const uint8_t* rgba, int width, int height, const std::string& path);
 
     /// Packs r, g, b, a into the 0xRRGGBBAA form getPixel() returns.

@@ -1,7 +1,6 @@
 #include "engine/render/ProgramState.h"
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 #include <GLES2/gl2.h>

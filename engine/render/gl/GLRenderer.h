@@ -87,7 +87,6 @@ private:
     struct Queue;
     struct Item;
     struct Group;
-    struct BatchKey;
 
     bool _buildStandardPrograms();
     void _ensureRecreatedListener();
