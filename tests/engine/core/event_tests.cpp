@@ -13,6 +13,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Touch.h"
+#include "engine/platform/GLView.h"
 #include "tests/support/engine/EngineHarness.h"
 #include "tests/support/engine/LogCapture.h"
 
@@ -112,6 +113,18 @@ TEST_F(EventTest, MovedAndEndedGoOnlyToListenersThatClaimed) {
     harness.touchDown(4, kPoint);
     harness.touchCancel(4, kPoint);
     EXPECT_EQ(journal, (std::vector<std::string>{"refuses:began", "claims:began", "claims:cancelled"}));
+}
+
+TEST_F(EventTest, ViewTracksFingersAndCancelsThemAll) {
+    addFixed("claims", -1, true);
+    harness.touchDown(1, kPoint);
+    harness.touchDown(1, {5, 5});  // the same finger cannot go down twice
+    harness.touchDown(2, kPoint);
+    EXPECT_EQ(harness.view()->getActiveTouchCount(), 2u);
+    harness.view()->cancelAllTouches();
+    EXPECT_EQ(harness.view()->getActiveTouchCount(), 0u);
+    EXPECT_EQ(journal, (std::vector<std::string>{"claims:began", "claims:began", "claims:cancelled",
+                                                 "claims:cancelled"}));
 }
 
 TEST_F(EventTest, TouchCarriesWorldLocationsAndItsHistory) {
