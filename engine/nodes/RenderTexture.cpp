@@ -27,7 +27,7 @@ bool RenderTexture::initWithSize(int width, int height) {
     _sprite = Sprite::createWithTexture(_texture.get());
     if (!_sprite) return false;
     _sprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
-    _anchorPoint = Vec2::ANCHOR_MIDDLE;
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     setContentSize(Size(float(width), float(height)));
     return true;
 }

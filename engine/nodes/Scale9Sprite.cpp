@@ -68,7 +68,7 @@ bool Scale9Sprite::init() { return initWithTexture(nullptr, Rect::ZERO, Rect::ZE
 
 bool Scale9Sprite::initWithTexture(Texture2D* texture, const Rect& rect, const Rect& capInsets) {
     if (!Node::init()) return false;
-    _anchorPoint = Vec2::ANCHOR_MIDDLE;
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     _texture = texture;
     _textureRect = rect;
     _resolveInsets(capInsets);

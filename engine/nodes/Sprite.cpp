@@ -56,7 +56,7 @@ bool Sprite::initWithFile(const std::string& path) {
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
     if (!Node::init()) return false;
-    _anchorPoint = Vec2::ANCHOR_MIDDLE;
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     _texture = texture;
     setTextureRect(rect);
     return true;
