@@ -7,9 +7,10 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(VQ_RSVG_CONVERT rsvg-convert)
 find_program(VQ_SOX sox)
 find_program(VQ_SOXI soxi)
-foreach(tool VQ_RSVG_CONVERT VQ_SOX VQ_SOXI)
+find_program(VQ_CJPEG cjpeg)
+foreach(tool VQ_RSVG_CONVERT VQ_SOX VQ_SOXI VQ_CJPEG)
   if(NOT ${tool})
-    message(FATAL_ERROR "Asset bake: ${tool} not found; run scripts/setup (librsvg2-bin, sox, libsox-fmt-all)")
+    message(FATAL_ERROR "Asset bake: ${tool} not found; run scripts/setup (librsvg2-bin, libjpeg-turbo-progs, sox, libsox-fmt-all)")
   endif()
 endforeach()
 
@@ -24,7 +25,7 @@ set(VQ_PICTURE_MANIFEST ${CMAKE_SOURCE_DIR}/assets/pictures.txt)
 set(VQ_SOUND_RECIPES ${CMAKE_SOURCE_DIR}/assets/sounds/recipes.txt)
 file(GLOB VQ_BAKE_SCRIPTS CONFIGURE_DEPENDS ${VQ_BAKE_TOOLS}/*.py)
 set(VQ_DRAWING_SCRIPTS ${VQ_BAKE_SCRIPTS})
-list(FILTER VQ_DRAWING_SCRIPTS EXCLUDE REGEX "/(sounds|font|check_assets|test_bake)\\.py$")
+list(FILTER VQ_DRAWING_SCRIPTS EXCLUDE REGEX "/(sounds|font|check_assets|test_bake|png2jpg)\\.py$")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${VQ_PICTURE_MANIFEST} ${VQ_SOUND_RECIPES} ${VQ_BAKE_SCRIPTS})
 
@@ -51,18 +52,30 @@ foreach(entry ${VQ_PICTURES})
   list(GET fields 0 name)
   list(GET fields 1 width)
   list(GET fields 2 height)
-  string(REGEX REPLACE "\\.png$" ".svg" svg_name "${name}")
-  set(svg ${VQ_BAKE_SRC}/pictures/${svg_name})
-  set(png ${VQ_ASSET_DIR}/${name})
-  get_filename_component(png_dir ${png} DIRECTORY)
+  string(REGEX REPLACE "\\.(png|jpg)$" "" stem "${name}")
+  set(svg ${VQ_BAKE_SRC}/pictures/${stem}.svg)
+  set(out ${VQ_ASSET_DIR}/${name})
+  get_filename_component(out_dir ${out} DIRECTORY)
   list(APPEND VQ_PICTURE_SVGS ${svg})
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${png_dir}
-    COMMAND ${VQ_RSVG_CONVERT} -w ${width} -h ${height} ${svg} -o ${png}
-    DEPENDS ${svg}
-    COMMENT "Rasterising ${name}"
-    VERBATIM)
-  list(APPEND VQ_PICTURE_PNGS ${png})
+  if(name MATCHES "\\.jpg$")
+    # JPEG pictures go through a PNG of their own, then cjpeg
+    set(png ${VQ_BAKE_SRC}/pictures/${stem}.png)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+      COMMAND ${VQ_RSVG_CONVERT} -w ${width} -h ${height} ${svg} -o ${png}
+      COMMAND ${Python3_EXECUTABLE} ${VQ_BAKE_TOOLS}/png2jpg.py ${png} ${out}
+      DEPENDS ${svg} ${VQ_BAKE_TOOLS}/png2jpg.py
+      COMMENT "Rasterising ${name}"
+      VERBATIM)
+  else()
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+      COMMAND ${VQ_RSVG_CONVERT} -w ${width} -h ${height} ${svg} -o ${out}
+      DEPENDS ${svg}
+      COMMENT "Rasterising ${name}"
+      VERBATIM)
+  endif()
+  list(APPEND VQ_PICTURE_PNGS ${out})
 endforeach()
 add_custom_command(OUTPUT ${VQ_BAKE_SRC}/pictures.stamp
   BYPRODUCTS ${VQ_PICTURE_SVGS}

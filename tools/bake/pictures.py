@@ -29,6 +29,8 @@ def read_manifest(path):
             if len(words) < 4:
                 raise ManifestError(f"{path}:{number}: expected 'name width height template [key=value...]'")
             name, w, h, template = words[0], int(words[1]), int(words[2]), words[3]
+            if not name.endswith((".png", ".jpg")):
+                raise ManifestError(f"{path}:{number}: {name} must end in .png or .jpg")
             if name in seen:
                 raise ManifestError(f"{path}:{number}: {name} is listed twice")
             if template not in templates.TEMPLATES:
