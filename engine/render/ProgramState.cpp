@@ -74,6 +74,7 @@ void ProgramState::setGLProgram(uint32_t program, uint64_t generation, bool fail
 }
 
 void ProgramState::invalidateGL() {
+    if (_glProgram != 0 && !_failed && _glGeneration == gl::currentGeneration()) glDeleteProgram(_glProgram);
     _glProgram = 0;
     _glGeneration = 0;
     _failed = false;

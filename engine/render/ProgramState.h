@@ -45,7 +45,7 @@ public:
     uint64_t getGLGeneration() const { return _glGeneration; }
     bool hasFailed() const { return _failed; }
     void setGLProgram(uint32_t program, uint64_t generation, bool failed);
-    /// Forgets the GL program (context gone) so the next draw rebuilds it.
+    /// Lets go of the GL program (deleted only while its context is current) so the next draw rebuilds it.
     void invalidateGL();
     /// Forgets the GL programs of every live program state.
     static void invalidateAll();

@@ -86,9 +86,8 @@ void Texture2D::_releaseGL() {
 }
 
 void Texture2D::invalidateGL() {
-    _glName = _glFramebuffer = _glDepthStencil = 0;
-    _glGeneration = 0;
-    _glDirty = true;
+    // Names of a context that is still current are freed; those of a lost one are only forgotten.
+    _releaseGL();
     if (!_hasCpuPixels && !_renderTarget) _reloadFromPath();
 }
 

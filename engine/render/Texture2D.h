@@ -60,8 +60,9 @@ public:
     uint32_t getGLName();
     /// Frame buffer with a depth-stencil buffer for render targets; 0 when it cannot.
     uint32_t getGLFramebuffer();
-    /// Forgets GL objects of a lost context (without deleting them) and re-reads
-    /// pixels from the file when they were dropped; the next draw uploads again.
+    /// Lets go of the GL objects (deleting them only while their context is the
+    /// current one) and re-reads pixels from the file when they were dropped;
+    /// the next draw uploads again.
     void invalidateGL();
 
     bool init(int width, int height);
