@@ -33,14 +33,15 @@ bool FrameLoop::step() {
         if (view->windowShouldClose()) return false;
     }
 
-    double dt = _settings.frameSeconds;
+    const double interval = director->getAnimationInterval();
+    double dt = interval;
     if (_settings.fast) {
         engine::Clock::advance(dt);
     } else {
         const double now = engine::Clock::frameTime();
         if (_lastTime >= 0.0) {
             // Keep the frame rate: wait out the rest of this frame's interval.
-            const double due = _lastTime + _settings.frameSeconds;
+            const double due = _lastTime + interval;
             if (now < due) std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
             const double after = engine::Clock::frameTime();
             dt = std::clamp(after - _lastTime, 0.0, kMaxFrameSeconds);

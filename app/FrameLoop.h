@@ -5,7 +5,8 @@
 // A frame: the view's native input -> the script's input and checks ->
 // Director::mainLoop(dt). In fast mode the engine clock is virtual and every
 // frame advances it by exactly one frame interval without waiting; otherwise
-// dt is the real time since the last frame and the loop sleeps to keep 60 fps.
+// dt is the real time since the last frame and the loop sleeps to keep the
+// frame rate. The interval is the director's animation interval (1/60 s).
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +19,6 @@ struct FrameLoopSettings {
     bool fast = false;
     /// Stop after this many frames; 0 = no limit.
     uint64_t maxFrames = 0;
-    double frameSeconds = 1.0 / 60.0;
 };
 
 class FrameLoop {

@@ -37,7 +37,14 @@ class Display {
 public:
     ~Display() {
         Director::getInstance()->setRenderer(nullptr);
-        if (_gl) _gl->shutdown();
+        if (!_gl) return;
+        _gl->shutdown();
+        // Mesa's software rasteriser, torn down, frees its JIT memory but not
+        // what that memory points to, and every leak check of the program
+        // fails. The process ends right after this, so the context stays until
+        // exit, reachable through this one reference.
+        static auto* keptUntilExit = new engine::RefPtr<engine::GLView>();
+        *keptUntilExit = _view;
     }
 
     bool open(const ProgramOptions& options) {
