@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/nodes/ClippingNode.h"
+#include "engine/nodes/DrawNode.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Sprite.h"
@@ -86,6 +88,22 @@ TEST_F(RenderTextureTest, ItsTextureShowsTheRightWayUpAsASprite) {
     EXPECT_TRUE(colorNear(at(*frame, 20, 15), Image::rgba(0, 0, 255, 255)));
     EXPECT_TRUE(colorNear(at(*frame, 90, 100), Image::rgba(255, 0, 0, 255)));
     EXPECT_TRUE(colorNear(at(*frame, 90, 80), Image::rgba(0, 0, 255, 255)));
+}
+
+TEST_F(RenderTextureTest, ClippingWorksInsideARenderTexture) {
+    // A round avatar mask on a share picture needs the target's own stencil buffer.
+    DrawNode* mask = DrawNode::create();
+    mask->drawDot(Vec2(16.f, 16.f), 8.f, Color4F(1, 1, 1, 1));
+    ClippingNode* clip = ClippingNode::create(mask);
+    clip->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 32.f, 32.f));
+    RenderTexture* rt = RenderTexture::create(32, 32);
+    rt->beginWithClear(0, 0, 0, 0);
+    rt->visit(clip);
+    rt->end();
+    RefPtr<Image> image = rt->newImage();
+    EXPECT_TRUE(colorNear(image->getPixel(16, 16), Image::rgba(255, 0, 0, 255)));
+    EXPECT_EQ(image->getPixel(2, 2), 0u);
+    EXPECT_EQ(image->getPixel(16, 28), 0u);
 }
 
 /// Grabs a picture from inside its own draw, while the frame is being collected.
