@@ -233,6 +233,8 @@ void DemoApplication::applicationDidEnterBackground() { Director::getInstance()-
 
 void DemoApplication::applicationWillEnterForeground() { Director::getInstance()->startAnimation(); }
 
-std::unique_ptr<engine::Application> createDemoApplication() { return std::make_unique<DemoApplication>(); }
+std::unique_ptr<engine::Application> createDemoApplication(const ProgramOptions& /*options*/) {
+    return std::make_unique<DemoApplication>();
+}
 
 }  // namespace app

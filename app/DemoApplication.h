@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/ProgramOptions.h"
 #include "engine/platform/Application.h"
 
 namespace engine {
@@ -21,7 +22,7 @@ public:
     void applicationWillEnterForeground() override;
 };
 
-std::unique_ptr<engine::Application> createDemoApplication();
+std::unique_ptr<engine::Application> createDemoApplication(const ProgramOptions& options);
 
 /// The demo scene (type name "DemoScene"); labels use fonts/gamefont.otf from the
 /// asset root, or the system's Quicksand when the pack is not baked.

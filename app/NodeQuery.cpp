@@ -88,6 +88,9 @@ void writeNode(Writer& w, const Node* node) {
     if (const auto* label = dynamic_cast<const Label*>(node)) {
         w.Key("text");
         w.String(label->getString().c_str(), static_cast<rapidjson::SizeType>(label->getString().size()));
+    } else if (const std::string description = node->getDescription(); !description.empty()) {
+        w.Key("description");
+        w.String(description.c_str(), static_cast<rapidjson::SizeType>(description.size()));
     }
     if (!node->getChildren().empty()) {
         w.Key("children");

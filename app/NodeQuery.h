@@ -25,8 +25,9 @@ engine::Node* resolveNodeReference(engine::Node* root, const std::string& refere
 engine::Label* findVisibleLabelWithText(engine::Node* root, const std::string& text);
 /// Centre of the node's content rectangle in world coordinates.
 engine::Vec2 worldCentre(const engine::Node* node);
-/// The subtree as JSON: type, name, world position, content size, visible, opacity,
-/// label text, children.
+/// The subtree as JSON: type, name, world position ("x", "y" of the position
+/// point), content size, visible, opacity, a label's "text" (other nodes'
+/// getDescription() as "description"), children in drawing order.
 std::string dumpNodeTree(const engine::Node* root);
 
 }  // namespace app

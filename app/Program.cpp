@@ -159,7 +159,7 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
         Display display;
         if (!display.open(options)) return 1;
 
-        std::unique_ptr<engine::Application> application = factory ? factory() : nullptr;
+        std::unique_ptr<engine::Application> application = factory ? factory(options) : nullptr;
         if (!application || !application->applicationDidFinishLaunching()) {
             VQ_ERROR("The game could not start.");
             Director::getInstance()->reset();
@@ -174,7 +174,11 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
         if (!options.scriptFile.empty()) {
             ScriptHooks hooks;
             hooks.screenshot = [&display](const std::string& path) { return display.screenshot(path); };
-            hooks.enterBackground = [live] { live->applicationDidEnterBackground(); };
+            hooks.enterBackground = [live] {
+                // As on a phone: fingers that are down are lost when the app goes away.
+                if (engine::GLView* view = Director::getInstance()->getOpenGLView()) view->cancelAllTouches();
+                live->applicationDidEnterBackground();
+            };
             hooks.enterForeground = [live] { live->applicationWillEnterForeground(); };
             player.emplace(std::move(script), std::move(hooks), options.scriptFile);
         }
@@ -190,6 +194,10 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
 
         if (player && player->getState() == ScriptPlayer::State::Failed) {
             std::fprintf(stderr, "%s\n", player->getFailure().c_str());
+            status = 1;
+        } else if (player && player->getState() == ScriptPlayer::State::Running) {
+            std::fprintf(stderr, "%s: stopped before its end (after %llu frames)\n", options.scriptFile.c_str(),
+                         static_cast<unsigned long long>(loop.getFrameCount()));
             status = 1;
         }
         if (!options.screenshotFile.empty()) {

@@ -18,13 +18,15 @@ class Application;
 
 namespace app {
 
-using ApplicationFactory = std::function<std::unique_ptr<engine::Application>()>;
+/// Makes the launch layer; it sees the options (seed, services, writable folder...).
+using ApplicationFactory = std::function<std::unique_ptr<engine::Application>(const ProgramOptions&)>;
 
-/// Runs the program; returns the process exit status (0 ok, 1 failure: a
-/// failed script, a script that does not parse, a start that failed).
+/// Runs the program; returns the process exit status: 0 ok; 1 a failed start,
+/// a script that does not parse, fails a check or stops before its end (the
+/// window closed, the frame limit reached).
 int runProgram(const ProgramOptions& options, const ApplicationFactory& factory);
 
-/// Parses the command line, prints help or errors, runs the program.
+/// Parses the command line, prints help or errors (status 2), runs the program.
 int programMain(int argc, const char* const* argv, const ApplicationFactory& factory);
 
 }  // namespace app

@@ -9,7 +9,8 @@
 //   tap PATH                     names from the running scene down, joined by "/"
 //   drag X1 Y1 X2 Y2 SECONDS     finger down, moved evenly, up at the end
 //   back | background | foreground | quit
-//   shot FILE                    screenshot PNG (relative to the current directory)
+//   shot FILE                    screenshot PNG (relative to the current directory;
+//                                missing folders are made, as for dump)
 //   dump FILE                    the node tree as JSON
 //   expect-scene TYPE            the running scene's type name
 //   expect-node @NAME | PATH     the node exists and it and its ancestors are visible

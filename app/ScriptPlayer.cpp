@@ -1,6 +1,6 @@
 #include "app/ScriptPlayer.h"
 
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "app/NodeQuery.h"
@@ -155,6 +155,9 @@ bool ScriptPlayer::_start(const ScriptCommand& cmd) {
         return true;
     }
     case Kind::Dump: {
+        std::error_code ec;
+        const std::filesystem::path parent = std::filesystem::path(cmd.argument).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
         std::ofstream out(cmd.argument, std::ios::binary | std::ios::trunc);
         out << dumpNodeTree(scene);
         if (!out.flush()) _fail(cmd, "cannot write '" + cmd.argument + "'");

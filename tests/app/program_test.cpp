@@ -115,6 +115,11 @@ TEST_F(ProgramTest, FailuresEndWithStatusOneAndNameTheLine) {
     EXPECT_NE(broken.errors.find("broken.script:line 3: 'hop 3': unknown command"), std::string::npos)
         << broken.errors;
 
+    writeScript("long.script", "wait 10\n");
+    const ProcessResult cut = run("--headless --fast --frames 5 --script long.script");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.errors.find("long.script: stopped before its end"), std::string::npos) << cut.errors;
+
     const ProcessResult usage = run("--headless --frames none");
     EXPECT_EQ(usage.status, 2);
     EXPECT_NE(usage.errors.find("--frames"), std::string::npos);
