@@ -98,7 +98,9 @@ void checkText(Report& report, const std::string& at, const std::string& text, s
         return;
     }
     if (length > maxLength) {
-        report.add(at, std::string(what) + " '" + text + "' is " + std::to_string(length) + " characters long (at most " +
+        // The question is named in brackets anyway; an answer is named here.
+        const std::string named = text == question ? std::string(what) : std::string(what) + " '" + text + "'";
+        report.add(at, named + " is " + std::to_string(length) + " characters long (at most " +
                            std::to_string(maxLength) + ")",
                    question);
     }
@@ -293,7 +295,9 @@ void checkQuizMaps(Report& report, const Options& options, const std::string& fi
 template <typename AnswerMap>
 void checkNamed(Report& report, const AnswerMap& answers, const std::vector<std::string>& questions, int category,
                 const std::string& file, const QuestionCategoryMap& categories) {
+    std::set<std::string> seen;
     for (const auto& question : questions) {
+        if (!seen.insert(question).second) continue;
         if (answers.count(question) == 0) {
             report.add(file, "question the game asks is missing", question);
             continue;
