@@ -25,7 +25,7 @@ set(VQ_PICTURE_MANIFEST ${CMAKE_SOURCE_DIR}/assets/pictures.txt)
 set(VQ_SOUND_RECIPES ${CMAKE_SOURCE_DIR}/assets/sounds/recipes.txt)
 file(GLOB VQ_BAKE_SCRIPTS CONFIGURE_DEPENDS ${VQ_BAKE_TOOLS}/*.py)
 set(VQ_DRAWING_SCRIPTS ${VQ_BAKE_SCRIPTS})
-list(FILTER VQ_DRAWING_SCRIPTS EXCLUDE REGEX "/(sounds|font|check_assets|test_bake|png2jpg)\\.py$")
+list(FILTER VQ_DRAWING_SCRIPTS EXCLUDE REGEX "/(sounds|font|check_assets|test_bake|png2jpg|skeleton_frames)\\.py$")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${VQ_PICTURE_MANIFEST} ${VQ_SOUND_RECIPES} ${VQ_BAKE_SCRIPTS})
 
@@ -186,8 +186,9 @@ endif()
 
 # The contact sheet of the baked pack, for looking at the art: `cmake --build build --target contact_sheet`.
 add_custom_target(contact_sheet
+  COMMAND ${Python3_EXECUTABLE} ${VQ_BAKE_TOOLS}/skeleton_frames.py ${CMAKE_BINARY_DIR}/asset_frames 6
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/contact_sheet ${VQ_ASSET_DIR} ${CMAKE_BINARY_DIR}/contact_sheet.png
-    --extra ${VQ_PREVIEW_DIR}
+    --extra ${VQ_PREVIEW_DIR} --extra ${CMAKE_BINARY_DIR}/asset_frames
   DEPENDS assets
   COMMENT "Making contact_sheet.png"
   VERBATIM)

@@ -128,12 +128,13 @@ def sym_coin_stack():
 
 
 def sym_berry(col="red"):
-    return (ellipse(50, 58, 34, 34, shade(col, 0.75)) + ellipse(50, 55, 34, 33, col, "red_dark", 3)
-            + ellipse(38, 44, 8, 11, "white", extra='opacity="0.55"')
-            + circle(60, 66, 2.2, "gold_light") + circle(44, 70, 2.2, "gold_light") + circle(64, 50, 2.2, "gold_light")
-            + path("M50 24 Q40 8 26 12 Q34 26 50 24 Z", "leaf", "green_dark", 2.5)
-            + path("M50 24 Q62 6 76 14 Q66 28 50 24 Z", "green_light", "green_dark", 2.5)
-            + line(50, 26, 50, 14, "brown", 4))
+    out = path("M50 30 Q36 10 20 16 Q30 30 50 30 Z", "leaf", "green_dark", 2.5)
+    out += path("M50 30 Q66 8 82 18 Q70 32 50 30 Z", "green_light", "green_dark", 2.5)
+    for cx, cy, r in ((34, 56, 22), (66, 56, 22), (50, 76, 22)):
+        out += circle(cx, cy + 2, r, shade(col, 0.7)) + circle(cx, cy, r, col, "red_dark", 3)
+        out += ellipse(cx - 7, cy - 8, 5, 7, "white", extra='opacity="0.6"')
+        out += circle(cx + 4, cy + 6, 1.8, "gold_light")
+    return out + line(50, 32, 50, 22, "brown", 4) + path("M50 32 L34 40 M50 32 L66 40", "none", "brown", 3)
 
 
 def sym_nut(col="brown_light"):
@@ -146,10 +147,9 @@ def sym_nut(col="brown_light"):
 
 
 def sym_nut_outline():
-    return (path("M50 30 C78 30 86 56 74 76 C66 90 34 90 26 76 C14 56 22 30 50 30 Z", "#000000",
-                 "brown", 4, 'fill-opacity="0.12" stroke-dasharray="7 5"')
-            + path("M18 36 C18 16 82 16 82 36 C82 44 18 44 18 36 Z", "#000000", "brown", 4,
-                   'fill-opacity="0.12" stroke-dasharray="7 5"'))
+    return (path("M50 30 C78 30 86 56 74 76 C66 90 34 90 26 76 C14 56 22 30 50 30 Z", "brown", extra='opacity="0.22"')
+            + path("M18 36 C18 16 82 16 82 36 C82 44 18 44 18 36 Z", "brown", extra='opacity="0.32"')
+            + line(50, 20, 54, 8, "brown", 5, 'opacity="0.32"'))
 
 
 def sym_star(col="gold"):

@@ -150,15 +150,17 @@ def skeleton_json(skel, regions):
 
 
 def preview_svg(skel, regions):
-    """The setup pose with the default attachments (and every slot's first attachment)."""
-    parts = []
+    """The setup pose with the default attachments, framed around what it shows."""
+    parts, boxes = [], []
     for slot, bone, default in skel.slots:
         for name, drawing, box in skel.attachments[slot]:
             if name == default and drawing is not None:
                 parts.append(drawing)
-    x0, y0 = -skel.width / 2, -skel.height * 1.05
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{skel.width}" height="{skel.height * 1.1:.0f}" '
-            f'viewBox="{x0:.1f} {y0:.1f} {skel.width} {skel.height * 1.1:.1f}">' + "".join(parts) + "</svg>\n")
+                boxes.append(box)
+    x0, y0 = min(b[0] for b in boxes) - 8, min(b[1] for b in boxes) - 8
+    x1, y1 = max(b[2] for b in boxes) + 8, max(b[3] for b in boxes) + 8
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{x1 - x0:.0f}" height="{y1 - y0:.0f}" '
+            f'viewBox="{x0:.1f} {y0:.1f} {x1 - x0:.1f} {y1 - y0:.1f}">' + "".join(parts) + "</svg>\n")
 
 
 # --- animations ------------------------------------------------------------------------------

@@ -49,15 +49,15 @@ def tail(g):
     inner = (f"M{p(10, 10)} C{p(80, 10)} {p(122, -50)} {p(112, -150)} C{p(104, -220)} {p(80, -260)} {p(90, -320)} "
              f"C{p(100, -370)} {p(150, -380)} {p(172, -350)} C{p(198, -300)} {p(200, -240)} {p(186, -170)} "
              f"C{p(170, -80)} {p(110, 20)} {p(10, 24)} Z")
-    # tufts along the outer edge make the tail bushy: outlined circles under a borderless body
-    tufts = [(72, -402), (110, -425), (152, -420), (186, -392), (208, -350), (222, -300), (226, -250), (220, -200),
-             (210, -150), (196, -100), (170, -50), (130, -5), (80, 25), (66, -350), (100, -255), (128, -200), (134, -120)]
-    out = "".join(circle(x0 + x * s, y0 + y * s, 24 * s, g["fur"], OUTLINE, SW) for x, y in tufts)
-    out += path(outer, g["fur"], OUTLINE, SW)
-    out += "".join(circle(x0 + x * s, y0 + y * s, 24 * s - SW / 2, g["fur"]) for x, y in tufts)
-    out += path(outer, g["fur"])
+    # a few fur notches on the outer edge and a light stripe make it read as a bushy tail
+    notches = [((150, -418), (140, -396)), ((196, -372), (180, -360)), ((224, -300), (204, -296)),
+               ((224, -220), (204, -224)), ((205, -130), (186, -140)), ((168, -60), (152, -74)),
+               ((112, 12), (104, -8)), ((66, -360), (84, -352))]
+    out = path(outer, g["fur"], OUTLINE, SW)
     out += path(inner, g["fur_light"])
-    out += "".join(circle(x0 + x * s, y0 + y * s, 14 * s, g["fur_light"]) for x, y in tufts[2:9])
+    out += "".join(line(x0 + (a[0] * 0.7 + b[0] * 0.3) * s, y0 + (a[1] * 0.7 + b[1] * 0.3) * s, x0 + b[0] * s, y0 + b[1] * s,
+                        OUTLINE, 3.5) for a, b in notches)
+    out += path(f"M{p(150, -370)} Q{p(190, -320)} {p(180, -250)}", "none", "white", 6 * s, 'opacity="0.35"')
     return out
 
 
