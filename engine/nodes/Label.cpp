@@ -242,8 +242,9 @@ void Label::_renderTexture() {
     };
     std::vector<Placement> placements;
     placements.reserve(_layout.glyphs.size());
-    float minX = 0.f, minY = 0.f;
-    float maxX = _contentSize.width, maxY = _contentSize.height;
+    // The picture holds the ink only: a short text in a big box stays a small texture.
+    float minX = 0.f, minY = 0.f, maxX = 0.f, maxY = 0.f;
+    bool anyInk = false;
     for (const PlacedGlyph& g : _layout.glyphs) {
         Placement p;
         p.fill = &_font->getBitmap(g.codePoint);
@@ -252,10 +253,13 @@ void Label::_renderTexture() {
         p.baseline = static_cast<int>(std::lround(_blockOrigin.y + g.baseline));
         const GlyphBitmap& outer = p.ring ? *p.ring : *p.fill;
         if (outer.width > 0 && outer.height > 0) {
-            minX = std::min(minX, static_cast<float>(p.x + outer.left));
-            maxX = std::max(maxX, static_cast<float>(p.x + outer.left + outer.width));
-            maxY = std::max(maxY, static_cast<float>(p.baseline + outer.top));
-            minY = std::min(minY, static_cast<float>(p.baseline + outer.top - outer.height));
+            const float left = static_cast<float>(p.x + outer.left);
+            const float top = static_cast<float>(p.baseline + outer.top);
+            minX = anyInk ? std::min(minX, left) : left;
+            maxX = anyInk ? std::max(maxX, left + outer.width) : left + outer.width;
+            maxY = anyInk ? std::max(maxY, top) : top;
+            minY = anyInk ? std::min(minY, top - outer.height) : top - outer.height;
+            anyInk = true;
         }
         placements.push_back(p);
     }
@@ -265,7 +269,7 @@ void Label::_renderTexture() {
     const int top = static_cast<int>(std::ceil(maxY));
     const int width = right - left;
     const int height = top - bottom;
-    if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide) {
+    if (!anyInk || width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide) {
         if (width > kMaxTextureSide || height > kMaxTextureSide) {
             VQ_WARN("Label text '%.40s' needs a %dx%d picture; it is not drawn.", _text.c_str(), width, height);
         }

@@ -15,9 +15,13 @@
 // Colour: glyphs are drawn in the text colour (default white, alpha included)
 // over the outline colour; the node's displayed colour and opacity tint both.
 //
+// Anchor: the middle by default, like every label of the game.
+//
 // A missing font file is a warning: the label keeps an estimated size from the
 // font size and draws nothing. Layout happens immediately on every change;
-// the glyph picture is rendered into one texture per label on the next draw.
+// the glyph picture (the ink's bounds only) is rendered into one texture per
+// label on the next draw. Faces are cached by font file name and size (see
+// FontFace), so a changed asset root needs FontFace::clearCache().
 
 #include <cstdint>
 #include <string>
@@ -103,7 +107,8 @@ public:
     // --- drawing ------------------------------------------------------------
     void draw(Renderer& renderer, const Affine& transform, uint32_t flags) override;
     /// The glyph picture, rendered now if needed; null when there is nothing
-    /// to draw (empty text, no font). Its rectangle in node space is getTextureRect().
+    /// to draw (empty text, blanks only, no font). Its rectangle in node space,
+    /// the bounds of the ink, is getTextureRect().
     Texture2D* getTextTexture();
     const Rect& getTextureRect() const { return _textureRect; }
     /// The layout; glyph and line positions are relative to the text block's top-left.

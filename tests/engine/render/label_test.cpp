@@ -231,10 +231,20 @@ TEST_F(LabelTest, DrawsOneQuadTintedByTextAndNodeColour) {
     }
     EXPECT_TRUE(sawFullInk);
 
-    // The quad covers at least the content rectangle.
+    // The quad is the ink's bounds: inside the text, give or take a pixel of overhang.
     const Rect& r = label->getTextureRect();
-    EXPECT_LE(r.getMinX(), 0.f);
-    EXPECT_GE(r.getMaxX(), label->getContentSize().width);
+    EXPECT_EQ(cmd.vertices[0].position, Vec2(r.getMinX(), r.getMinY()) - label->getAnchorPointInPoints());
+    EXPECT_GE(r.getMinX(), -1.f);
+    EXPECT_LE(r.getMaxX(), label->getContentSize().width + 1.f);
+    EXPECT_GT(r.size.width, 0.5f * label->getContentSize().width);
+
+    // A short text in a big box makes a small picture, placed by the alignment.
+    Label* boxed = make("Hi", kSize, Size(700.f, 1200.f), TextHAlignment::RIGHT, TextVAlignment::BOTTOM);
+    ASSERT_NE(boxed->getTextTexture(), nullptr);
+    EXPECT_LT(boxed->getTextTexture()->getPixelsWide(), 100);
+    EXPECT_LT(boxed->getTextTexture()->getPixelsHigh(), 100);
+    EXPECT_GT(boxed->getTextureRect().getMinX(), 600.f);
+    EXPECT_LT(boxed->getTextureRect().getMaxY(), 100.f);
 
     EXPECT_TRUE(drawAlone(make("")).empty());
     EXPECT_TRUE(drawAlone(make("   ")).empty());
