@@ -1,9 +1,6 @@
 #include "quiz/QuizContent.h"
 
-#include <climits>
-
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
 
 TopAnswerMap GAME_TOPANSWER;
 QuestionValueMap GAME_TOPANSWER_VALUE;
@@ -13,11 +10,6 @@ QuestionValueMap GAME_ONEOUTOFFOUR_VALUE;
 QuestionCategoryMap GAME_ONEOUTOFFOUR_CAT;
 
 namespace {
-
-constexpr char kQuote = '|';
-constexpr char kSeparator = ',';
-constexpr char kNewline = '\n';
-constexpr unsigned char kFirstPrintable = 0x20;
 
 // Smallest records each reader can place: question, difficulty, answer, count
 // for the top-answer file; question, difficulty and an answer for the quiz
@@ -32,14 +24,6 @@ bool isBlankRecord(const std::vector<std::string>& fields) {
     return fields.size() == 1 && fields[0].empty();
 }
 
-int countNewlines(const std::string& text, size_t end) {
-    int lines = 0;
-    for (size_t i = 0; i < end && i < text.size(); ++i) {
-        if (text[i] == kNewline) ++lines;
-    }
-    return lines;
-}
-
 std::string withoutPrefix(const char* file) {
     std::string name = file;
     const std::string prefix = kGameContentPrefix;
@@ -48,105 +32,6 @@ std::string withoutPrefix(const char* file) {
 }
 
 }  // namespace
-
-// --- scanner -------------------------------------------------------------------
-
-void ContentScanner::scan(const std::string& text, const RecordCallback& onRecord) {
-    std::string trimmed = text;
-    Utils::trimString(trimmed);
-    if (trimmed.empty()) return;
-    // Lines dropped by the trim still count, so warnings name the file's own lines.
-    const size_t offset = text.find(trimmed);
-    int line = 1 + (offset == std::string::npos ? 0 : countNewlines(text, offset));
-
-    std::vector<std::string> fields;
-    fields.reserve(16);
-    std::string field;
-    field.reserve(trimmed.size());
-    bool quoting = false;
-    bool justToggled = false;
-    int recordLine = line;
-
-    const auto endField = [&]() {
-        fields.push_back(field);
-        field.clear();
-    };
-    const auto endRecord = [&]() {
-        endField();
-        onRecord(fields, recordLine);
-        fields.clear();
-    };
-
-    for (const char c : trimmed) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == kQuote) {
-            if (justToggled) {
-                // A doubled bar is one literal bar; quoting stays as the first bar left it.
-                field.push_back(c);
-                justToggled = false;
-            } else {
-                quoting = !quoting;
-                justToggled = true;
-            }
-            continue;
-        }
-        justToggled = false;
-        if (c == kNewline) ++line;
-        if (quoting) {
-            if (byte >= kFirstPrintable || c == kNewline) field.push_back(c);
-            continue;
-        }
-        if (c == kNewline) {
-            endRecord();
-            recordLine = line;
-        } else if (c == kSeparator) {
-            endField();
-        } else if (byte >= kFirstPrintable) {
-            field.push_back(c);
-        }
-    }
-    endRecord();
-}
-
-bool ContentScanner::scanFile(const std::string& file, const RecordCallback& onRecord) {
-    const std::string text = engine::FileUtils::getInstance()->getStringFromFile(file);
-    bool any = false;
-    scan(text, [&](const std::vector<std::string>& fields, int line) {
-        any = true;
-        onRecord(fields, line);
-    });
-    return any;
-}
-
-int ContentScanner::parseNumber(const std::string& field) {
-    size_t i = 0;
-    // atoi skips what isspace() calls blank.
-    while (i < field.size() && (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
-        negative = field[i] == '-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
-        value = value * 10 + (field[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
-bool ContentScanner::isPlainNumber(const std::string& field) {
-    size_t i = 0;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
-    if (i == field.size()) return false;
-    for (; i < field.size(); ++i) {
-        if (field[i] < '0' || field[i] > '9') return false;
-    }
-    return true;
-}
 
 // --- readers -------------------------------------------------------------------
 

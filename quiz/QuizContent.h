@@ -1,25 +1,22 @@
 #pragma once
-// The question content: the six process-wide content maps, the scanner the
-// three question-file readers share, and small lookups that never insert.
+// The question content: the six process-wide content maps and small lookups
+// over them that never insert.
 //
 // The readers themselves are Utils::importQuizContent,
 // Utils::importQuizContent1OutOf4 and Utils::loadCategory (declared in
 // foundation/Utils.h, implemented in QuizContent.cpp). The start scene fills
 // the maps once (QuizContent::loadAll); afterwards they are only read.
 //
-// File format (all four files): comma-separated records, one per line. The
-// vertical bar "|" quotes: inside bars commas and line breaks are text; a
-// doubled bar gives one literal bar and leaves quoting switched. Outside bars
-// carriage returns and tabs vanish. Fields are not trimmed. See
-// assets/gamecontent/FORMAT.md for the layout of each file.
+// The readers share ContentScanner; assets/gamecontent/FORMAT.md describes the
+// layout of each file.
 
-#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "foundation/Utils.h"
+#include "quiz/ContentScanner.h"
 
 /// Top-answer content: question -> (answer count -> answer text).
 extern TopAnswerMap GAME_TOPANSWER;
@@ -33,35 +30,6 @@ extern OneOutOfFourMap GAME_ONEOUTOFFOUR;
 extern QuestionValueMap GAME_ONEOUTOFFOUR_VALUE;
 /// Quiz category per question.
 extern QuestionCategoryMap GAME_ONEOUTOFFOUR_CAT;
-
-/// Splits a question file into records of fields (see the format above).
-class ContentScanner {
-public:
-    ContentScanner() = delete;
-
-    /// Receives each record's fields (at least one, possibly empty) and the
-    /// 1-based line of the file on which the record starts.
-    using RecordCallback = std::function<void(const std::vector<std::string>& fields, int line)>;
-
-    /// Trims text with Utils::trimString (blanks, control bytes, a leading
-    /// byte-order mark) and calls onRecord for every record. The end of the
-    /// text ends the last record like a newline; an empty text has none.
-    static void scan(const std::string& text, const RecordCallback& onRecord);
-
-    /// Reads the whole file through the engine's file utilities (asset name
-    /// or absolute path) and scans it. False when the file is missing or
-    /// holds nothing but blanks (no record was delivered).
-    static bool scanFile(const std::string& file, const RecordCallback& onRecord);
-
-    /// A number as the C library's atoi reads it: leading blanks, an optional
-    /// sign, digits up to the first other byte; no digits read 0. Values
-    /// beyond the int range are clamped instead of overflowing.
-    static int parseNumber(const std::string& field);
-
-    /// True when field holds a plain decimal number (optional sign, digits
-    /// only, nothing else). The checker uses it; the readers use parseNumber.
-    static bool isPlainNumber(const std::string& field);
-};
 
 /// The content files and read-only helpers over the content maps.
 class QuizContent {
