@@ -119,15 +119,35 @@ def card(w, h, kind):
     return body, defs
 
 
+def squirrel_standing(stage="adult", mood="smile", eyes="open"):
+    """The bare squirrel in its setup pose, for pictures that show it outside a skeleton."""
+    import squirrel as sq
+    g = sq.geo(stage)
+    return (sq.tail(g) + sq.legs(g) + sq.torso(g) + sq.ears(g) + sq.head(g) + sq.eyes(g, eyes) + sq.mouth(g, mood)
+            + sq.arm(g, -1) + sq.arm(g, 1)), g
+
+
+def splash(w, h):
+    body, defs = forest(w, h, "dawn", seed=3)
+    drawing, g = squirrel_standing("adult", "open", "happy")
+    size = h * 0.42
+    s = size / g["height"]
+    body += ellipse(w / 2, h * 0.86, w * 0.3, h * 0.025, "#000000", extra='opacity="0.12"')
+    body += group(drawing, f"translate({w / 2 - 20 * s:.1f},{h * 0.86:.1f}) scale({s:.3f})")
+    for x, y, r in ((0.2, 0.88, -20), (0.78, 0.9, 25), (0.66, 0.94, 0)):
+        body += group(fit(symbol("nut"), w * 0.09, w * 0.09), f"translate({x * w:.1f},{y * h:.1f}) rotate({r})")
+    sign, _ = logo(w * 0.92, w * 0.52)
+    body += group(sign, f"translate({w * 0.04:.1f},{h * 0.1:.1f})")
+    return body, defs
+
+
 def scene(kind, w, h):
     if kind in LOOKS:
         return forest(w, h, kind)
     if kind.startswith("card_"):
         return card(w, h, kind[5:])
     if kind == "splash":
-        body, defs = forest(w, h, "dawn", seed=3)
-        body += rrect(0, 0, w, h, 0, "#fff4dc", extra='opacity="0.25"')
-        return body, defs
+        return splash(w, h)
     if kind == "tutorial":
         body, defs = forest(w, h, "night", seed=5)
         return body, defs
