@@ -177,6 +177,11 @@ def nutbar(w, h, p):
         body += rrect(offset, y0 + row_h * 0.32, w - offset, row_h * 0.36, row_h * 0.18, shade(track_col, 0.8))
         body += rrect(offset + 4, y0 + row_h * 0.36, w - offset - 8, row_h * 0.24, row_h * 0.12,
                       track_col if solved else "brown_light")
+        if offset > 0:  # the seat of the player's picture at the start of each row
+            r = min(row_h * 0.44, offset * 0.42)
+            cx, cy = offset * 0.45, y0 + row_h / 2
+            ring = "gold" if row == 0 else "blue"
+            body += circle(cx, cy, r, "white", shade(ring, 0.75), 8)
         for i in range(5):
             x = offset + i * (slot_w + gap)
             sy = y0 + (row_h - slot_h) / 2
