@@ -318,11 +318,12 @@ def hat(g, kind):
     if kind == "profhair":
         out = ""
         for sx in (-1, 1):
-            out += path(f"M{sx * rx * 0.7:.1f} {hy - ry * 0.2:.1f} Q{sx * rx * 1.35:.1f} {hy - ry * 0.5:.1f} {sx * rx * 1.2:.1f} {hy - ry * 0.95:.1f} "
-                        f"Q{sx * rx * 1.45:.1f} {hy - ry * 0.1:.1f} {sx * rx * 1.25:.1f} {hy + ry * 0.1:.1f} Q{sx * rx * 1.0:.1f} {hy:.1f} "
-                        f"{sx * rx * 0.85:.1f} {hy + ry * 0.05:.1f} Z", "#f2f2f2", "#9a9a9a", 3)
+            out += path(f"M{sx * rx * 0.78:.1f} {hy - ry * 0.5:.1f} Q{sx * rx * 1.2:.1f} {hy - ry * 0.75:.1f} {sx * rx * 1.28:.1f} {hy - ry * 0.35:.1f} "
+                        f"Q{sx * rx * 1.5:.1f} {hy - ry * 0.2:.1f} {sx * rx * 1.32:.1f} {hy + ry * 0.02:.1f} "
+                        f"Q{sx * rx * 1.45:.1f} {hy + ry * 0.2:.1f} {sx * rx * 1.12:.1f} {hy + ry * 0.25:.1f} "
+                        f"Q{sx * rx * 0.95:.1f} {hy + ry * 0.1:.1f} {sx * rx * 0.9:.1f} {hy - ry * 0.1:.1f} Z", "#f2f2f2", "#8a8a8a", 3)
         out += path(f"M{-rx * 0.4:.1f} {top + 8:.1f} Q{-rx * 0.3:.1f} {top - ry * 0.35:.1f} {-rx * 0.05:.1f} {top - 4:.1f} "
-                    f"Q{rx * 0.1:.1f} {top - ry * 0.4:.1f} {rx * 0.3:.1f} {top + 6:.1f}", "#f2f2f2", "#9a9a9a", 3)
+                    f"Q{rx * 0.1:.1f} {top - ry * 0.4:.1f} {rx * 0.3:.1f} {top + 6:.1f}", "#f2f2f2", "#8a8a8a", 3)
         return out
     if kind == "mortarboard":
         return (path(f"M{-rx * 0.62:.1f} {top + ry * 0.25:.1f} Q0 {top + ry * 0.4:.1f} {rx * 0.62:.1f} {top + ry * 0.25:.1f} "
@@ -384,8 +385,10 @@ def face(g, kind):
         out = ""
         for ex, ey in ((lx, ly), (rx_, ry_)):
             sx = 1 if ex > 0 else -1
-            out += path(f"M{ex - sx * r * 1.1:.1f} {ey - r * 0.95:.1f} Q{ex:.1f} {ey - r * 1.9:.1f} {ex + sx * r * 1.4:.1f} {ey - r * 1.5:.1f} "
-                        f"Q{ex + sx * r * 0.2:.1f} {ey - r * 1.05:.1f} {ex - sx * r * 1.1:.1f} {ey - r * 0.95:.1f} Z", "#f2f2f2", "#9a9a9a", 3)
+            inner_x, outer_x = ex - sx * e * 1.1, ex + sx * e * 1.5
+            out += path(f"M{inner_x:.1f} {ey - e * 1.35:.1f} Q{ex:.1f} {ey - e * 2.5:.1f} {outer_x:.1f} {ey - e * 2.0:.1f} "
+                        f"L{outer_x + sx * e * 0.4:.1f} {ey - e * 2.3:.1f} L{outer_x:.1f} {ey - e * 1.6:.1f} "
+                        f"Q{ex:.1f} {ey - e * 1.9:.1f} {inner_x:.1f} {ey - e * 1.35:.1f} Z", "#f2f2f2", "#8a8a8a", 3)
         return out
     if kind == "mustache":
         y = g["head_y"] + g["head_ry"] * 0.32
