@@ -87,14 +87,20 @@ def main(argv):
     os.makedirs(out_dir, exist_ok=True)
     for skel, regions, _, _ in skeletons.build_all():
         data = skeletons.skeleton_json(skel, regions)
-        w, h = skel.width, skel.height * 1.3
+        boxes = [box for slot, _, default in skel.slots for name, drawing, box in skel.attachments[slot]
+                 if name == default and drawing is not None]
+        x0, y0 = min(b[0] for b in boxes), min(b[1] for b in boxes)
+        x1, y1 = max(b[2] for b in boxes), max(b[3] for b in boxes)
+        margin = 0.2 * (y1 - y0)
+        w, h = (x1 - x0) + margin, (y1 - y0) + 2 * margin
         for name, anim in data["animations"].items():
             duration = max([k["time"] for tl in anim["bones"].values() for ks in tl.values() for k in ks] +
                            [k["time"] for tl in anim["slots"].values() for k in tl["attachment"]] + [0.001])
             cells = []
             for i in range(count):
                 t = duration * i / count
-                cells.append(f'<g transform="translate({i * w + w / 2:.1f},{h * 0.85:.1f})">{frame(skel, data, anim, t)}</g>')
+                cells.append(f'<g transform="translate({i * w + margin / 2 - x0:.1f},{1.5 * margin - y0:.1f})">'
+                             f'{frame(skel, data, anim, t)}</g>')
             svg = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{count * w:.0f}" height="{h:.0f}">'
                    f'<rect width="100%" height="100%" fill="#eef6e8"/>' + "".join(cells) + "</svg>\n")
             safe = skel.path.replace("/", "_") + "__" + name.replace(" ", "_")
