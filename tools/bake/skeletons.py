@@ -244,12 +244,13 @@ def mood_set(anim, eyes=None, mouth=None, zzz=None):
 
 def anim_idle(skel, moods, name, duration=4.0, blinks=(1.6,), double=False, happy=False):
     a = Anim(skel, duration, moods)
-    a.scale("torso", *[(t, 1 + v * 0.2, 1 + v) for t, v in wave(2.0, 0.025, duration)])
-    a.move("head", *[(t, 0, v) for t, v in wave(2.0, 3.0, duration, 0.1)])
+    breath = duration / 2  # whole breaths per loop, so the loop has no seam
+    a.scale("torso", *[(t, 1 + v * 0.2, 1 + v) for t, v in wave(breath, 0.025, duration)])
+    a.move("head", *[(t, 0, v) for t, v in wave(breath, 3.0, duration, 0.1)])
     a.rot("head", *wave(duration, 2.5, duration))
     a.rot("tail", *wave(duration / 2, 5, duration, 0.25))
-    a.rot("armR", *wave(2.0, 3, duration))
-    a.rot("armL", *wave(2.0, -3, duration))
+    a.rot("armR", *wave(breath, 3, duration))
+    a.rot("armL", *wave(breath, -3, duration))
     times = list(blinks)
     if double:
         times = [t for b in blinks for t in (b, b + 0.28)]
