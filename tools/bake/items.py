@@ -27,6 +27,11 @@ FACES = {"glassesadult": "round", "glassesnerd": "nerd", "glasseswalter": "aviat
 HELD = {"tablet": "tablet", "lupe": "lupe", "flaskprofessor": "flask", "Abakus": "abakus", "blumenstrauss": "bouquet",
         "fernglas": "fernglas", "books": "books", "globus": "globus"}
 
+# how far each hat reaches from the top of the head (head radii: left, right, up, down), for its shop picture
+HAT_FRAMES = {"cap": (0.95, 1.4, 0.45, 0.65), "fedora": (1.3, 1.3, 0.65, 0.45), "nerdhair": (0.95, 0.95, 0.75, 0.55),
+              "indie": (1.45, 1.45, 0.6, 0.6), "mortarboard": (1.2, 1.2, 0.7, 0.5), "tophat": (1.1, 1.1, 1.0, 0.4),
+              "crown": (0.9, 0.9, 0.85, 0.3)}
+
 # id -> (category, [(slot, attachment), ...]) as the game's catalogue lists them
 CATALOGUE = {
     0: ("hat", [("Allheadaccessoires", "capadult")]), 1: ("hat", [("Allheadaccessoires", "hatwalter")]),
@@ -181,11 +186,11 @@ def item_layers(item_id):
     drawings = [attachment_drawing(g, slot, name) for slot, name in pairs]
     body = "".join(d for d, _ in drawings)
     if category == "hat":
-        top = sq.head_top(g)
-        box = (-1.45 * g["head_rx"], top - 1.0 * g["head_ry"], 1.45 * g["head_rx"], top + 0.62 * g["head_ry"])
+        top, rx, ry = sq.head_top(g), g["head_rx"], g["head_ry"]
         if item_id == 4:
-            box = (-1.5 * g["head_rx"], top - 0.5 * g["head_ry"], 1.5 * g["head_rx"], g["head_y"] + 0.2 * g["head_ry"])
-        return body, box
+            return body, (-1.55 * rx, top - 0.5 * ry, 1.55 * rx, g["head_y"] + 0.3 * ry)
+        left, right, up, down = HAT_FRAMES[HATS[pairs[0][1]]]
+        return body, (-left * rx, top - up * ry, right * rx, top + down * ry)
     if category == "face":
         if item_id == 10:
             return body, (0, g["head_y"] - 0.6 * g["head_ry"], 1.0 * g["head_rx"], g["head_y"] + 1.8 * g["head_ry"])
