@@ -103,7 +103,7 @@ def render_tracker(params, tmp, what):
     if len(chords) != bars or len(lead) != bars or any(len(b) != 4 for b in lead):
         raise RecipeError(f"{what}: tracker needs {bars} chords and {bars} lead bars of four beats")
     bar_len = 4 * beat
-    tracks = {"pad": [], "bass": [], "lead": [], "shaker": []}
+    tracks = {"pad": [], "bass": [], "lead": [], "shaker": [], "kick": []}
     counter = [0]
 
     def piece(track, args):
@@ -125,6 +125,9 @@ def render_tracker(params, tmp, what):
             else:
                 piece("lead", ["synth", f"{beat:.4f}", "pluck", note, "fade", "q", "0.003", f"{beat:.4f}",
                                f"{0.6 * beat:.4f}", "vol", "0.8"])
+        for half in range(2):
+            piece("kick", ["synth", "0.22", "sine", "120-45", "fade", "q", "0.002", "0.22", "0.18", "vol", "0.7",
+                           "pad", "0", f"{2 * beat - 0.22:.4f}"])
         for step in range(8):
             loud = "0.35" if step % 2 else "0.15"
             piece("shaker", ["synth", f"{beat / 2:.4f}", "pinknoise", "highpass", "5000", "fade", "q", "0.002",
