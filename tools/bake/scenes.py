@@ -95,6 +95,12 @@ def forest(w, h, kind, seed=7):
         body += path(f"M{x - s:.1f} {y - s * 0.7:.1f} Q{x:.1f} {y - s * 1.9:.1f} {x + s:.1f} {y - s * 0.7:.1f} Z",
                      "#d2334a" if kind != "night" else "#8a5cc2")
         body += circle(x - s * 0.4, y - s * 1.0, s * 0.14, "white") + circle(x + s * 0.3, y - s * 1.2, s * 0.12, "white")
+    if extra == "sun":
+        for i in range(3):
+            x, y = rnd.uniform(0.2, 0.8) * w, rnd.uniform(0.5, 0.62) * h
+            col = rnd.choice(["#e8557a", "#f7c531", "#4fb0e6"])
+            body += group(ellipse(-9, -6, 10, 7, col) + ellipse(9, -6, 10, 7, col) + ellipse(-7, 6, 7, 5, col)
+                          + ellipse(7, 6, 7, 5, col) + ellipse(0, 0, 2.5, 9, "#5a2f17"), f"translate({x:.1f},{y:.1f}) rotate({rnd.uniform(-20, 20):.0f})")
     if extra == "leaves":
         for i in range(26):
             x, y = rnd.uniform(0, w), rnd.uniform(0, h * 0.9)
