@@ -61,6 +61,8 @@ bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
             options.fast = true;
         } else if (arg == "--verbose") {
             options.verbose = true;
+        } else if (arg == "--demo") {
+            options.demo = true;
         } else if (arg == "--size") {
             if (!value(v)) return false;
             if (!parseFrameSize(v, options.frameWidth, options.frameHeight)) {
@@ -130,6 +132,7 @@ std::string programUsage(const std::string& programName) {
            "  --script FILE      play a script (wait, tap, drag, back, shot, expect-..., quit)\n"
            "  --services KIND    game services: local (default) or redis://HOST:PORT\n"
            "  --verbose          print timings\n"
+           "  --demo             show the engine's node demo instead of the game\n"
            "  --help             this text\n"
            "\n"
            "Mouse: left button = finger. Escape or Backspace = back key.\n";

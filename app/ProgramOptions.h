@@ -30,6 +30,8 @@ struct ProgramOptions {
     std::string services = "local";
     /// Timing lines (start-up time) on stderr.
     bool verbose = false;
+    /// Run the engine's node demo instead of the game.
+    bool demo = false;
     bool help = false;
 };
 

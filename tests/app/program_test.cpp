@@ -80,19 +80,8 @@ TEST_F(ProgramTest, HeadlessRunWritesAScreenshotOfTheFrame) {
 }
 
 TEST_F(ProgramTest, AScriptPlaysThroughTheDemo) {
-    writeScript("demo.script",
-                "# the demo's button counts taps\n"
-                "wait 0.5\n"
-                "expect-scene DemoScene\n"
-                "expect-text Tipp mich!\n"
-                "tap @button\n"
-                "expect-text Getippt: 1\n"
-                "tap button\n"
-                "expect-node button/caption\n"
-                "expect-text Getippt: 2\n"
-                "shot shots/after.png\n"
-                "dump tree.json\n");
-    const ProcessResult r = run("--headless --fast --script demo.script");
+    // The sample script shipped with the program, so it stays in step with the demo.
+    const ProcessResult r = run("--headless --fast --script '" + std::string(VQ_SOURCE_DIR) + "/app/scripts/demo.script'");
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(pngSize(_dir / "shots" / "after.png"), std::make_pair(720u, 1280u));
     std::ifstream dump(_dir / "tree.json");
@@ -103,7 +92,7 @@ TEST_F(ProgramTest, AScriptPlaysThroughTheDemo) {
 
 TEST_F(ProgramTest, FailuresEndWithStatusOneAndNameTheLine) {
     writeScript("wrong.script", "wait 0.1\nexpect-scene Lobby\nquit\n");
-    const ProcessResult wrong = run("--headless --fast --script wrong.script");
+    const ProcessResult wrong = run("--demo --headless --fast --script wrong.script");
     EXPECT_EQ(wrong.status, 1);
     EXPECT_NE(wrong.errors.find("wrong.script:line 2: 'expect-scene Lobby': the running scene is DemoScene"),
               std::string::npos)
