@@ -20,6 +20,7 @@ constexpr float kEstimatedLineHeightEm = 1.25f;
 // Beyond this the label is surely a mistake; it draws nothing rather than
 // asking the GPU for an impossible texture.
 constexpr int kMaxTextureSide = 4096;
+constexpr float kNarrowestWrap = 1.f;
 
 constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
 
@@ -182,7 +183,8 @@ void Label::_updateLayout() {
     if (_font) {
         TextLayoutOptions options;
         options.maxLineWidth = innerBoxWidth > 0.f ? innerBoxWidth : _maxLineWidth;
-        if (_dimensions.width > 0.f && innerBoxWidth <= 0.f) options.maxLineWidth = 1.f;
+        // A box no wider than its outline still wraps: one letter a line.
+        if (_dimensions.width > 0.f && innerBoxWidth <= 0.f) options.maxLineWidth = kNarrowestWrap;
         options.lineHeight = _lineHeight;
         options.hAlignment = _hAlignment;
         options.alignWidth = innerBoxWidth;
