@@ -550,44 +550,47 @@ def companion():
 
 
 def tutorial():
-    """A sleeping baby squirrel in a nest that hangs from a branch and wakes up."""
+    """A sleeping baby squirrel in a nest that hangs from a branch and wakes up.
+
+    The root is the bottom of the nest and everything hangs above it: the scene starts with the
+    skeleton at the top edge and slides it down into view by three quarters of its width."""
     g = sq.geo("baby")
-    skel = Skeleton("tutorial/skeleton", 480, 620)
+    k, feet = 0.62, -40          # the baby drawn smaller, its feet sunk into the nest (SVG y)
+    skel = Skeleton("tutorial/skeleton", 480, 380)
     skel.bone("root", None, 0, 0)
-    skel.bone("vine", "root", 0, -20)
-    skel.bone("nest", "vine", 0, -430)
-    skel.bone("baby", "nest", 0, -500)
-    add = skel.bones.append
-    # the baby's own bones hang under "baby", offset from its feet
+    skel.bone("vine", "root", 0, 335)
+    skel.bone("nest", "vine", 0, 50)
+    skel.bone("baby", "nest", 0, -feet)
+    bx, by = skel.bone_world("baby")
     for name, parent, x, y in (("tail", "baby", g["body_rx"] * 0.55, 40 * g["tail"]),
                                ("torso", "baby", 0, -(g["body_y"] + g["body_ry"] * 0.6)),
                                ("head", "torso", 0, -(g["head_y"] + g["head_ry"] * 0.8)),
                                ("armR", "torso", -g["sh_x"], -g["sh_y"]), ("armL", "torso", g["sh_x"], -g["sh_y"])):
-        bx, by = skel.bone_world("baby")
-        add((name, parent, bx + x, by + y))
-    shift = 500  # baby drawings are in its own feet space; its feet sit deep in the nest
+        skel.bones.append((name, parent, bx + x * k, by + y * k))
 
     def moved(drawing):
-        return group(drawing, f"translate(0,{shift})")
+        return group(drawing, f"translate(0,{feet}) scale({k})")
 
     def mbox(b):
-        return (b[0], b[1] + shift, b[2], b[3] + shift)
+        return (b[0] * k, b[1] * k + feet, b[2] * k, b[3] * k + feet)
 
-    branch = (path("M-240 18 Q-80 -4 60 10 Q170 20 240 4 L240 34 Q160 46 40 40 Q-100 30 -240 48 Z", "#8a4b24", sq.OUTLINE, 4)
-              + "".join(ellipse(x, y, 34, 16, c, sq.OUTLINE, 3, f'transform="rotate({r} {x} {y})"')
-                        for x, y, r, c in ((-170, 4, -20, "#5fb445"), (-120, 50, 25, "#3f9a3c"), (140, 0, 15, "#5fb445"),
-                                           (190, 46, -25, "#3f9a3c"))))
-    vine = path("M-4 30 Q-14 200 -4 420 L4 420 Q-6 200 4 30 Z", "#2b6b2b", "#2b6b2b", 4) + "".join(
-        ellipse(8 if i % 2 else -10, 80 + i * 70, 12, 6, "#5fb445") for i in range(5))
-    nest_back = ellipse(0, 430, 130, 40, "#7a4a2a", sq.OUTLINE, 4)
-    nest_front = (path("M-140 420 Q-130 530 0 540 Q130 530 140 420 Q0 470 -140 420 Z", "#b9773f", sq.OUTLINE, 4)
-                  + "".join(path(f"M{-120 + i * 30} {440 + (i % 3) * 12} q30 20 60 0", "none", "#7a4a2a", 4) for i in range(8)))
+    top = -335
+    branch = (path(f"M-240 {top - 12} Q-80 {top - 34} 60 {top - 20} Q170 {top - 10} 240 {top - 26} L240 {top + 4} "
+                   f"Q160 {top + 16} 40 {top + 10} Q-100 {top} -240 {top + 18} Z", "#8a4b24", sq.OUTLINE, 4)
+              + "".join(ellipse(x, top + y, 34, 16, col, sq.OUTLINE, 3, f'transform="rotate({r} {x} {top + y})"')
+                        for x, y, r, col in ((-170, -26, -20, "#5fb445"), (-120, 20, 25, "#3f9a3c"), (140, -30, 15, "#5fb445"),
+                                             (190, 16, -25, "#3f9a3c"))))
+    vine = path(f"M-4 {top} Q-14 -200 -4 -60 L4 -60 Q-6 -200 4 {top} Z", "#2b6b2b", "#2b6b2b", 4) + "".join(
+        ellipse(8 if i % 2 else -10, top + 50 + i * 60, 12, 6, "#5fb445") for i in range(4))
+    nest_back = ellipse(0, -96, 130, 40, "#7a4a2a", sq.OUTLINE, 4)
+    nest_front = (path("M-140 -106 Q-130 -6 0 4 Q130 -6 140 -106 Q0 -56 -140 -106 Z", "#b9773f", sq.OUTLINE, 4)
+                  + "".join(path(f"M{-120 + i * 30} {-86 + (i % 3) * 12} q30 20 60 0", "none", "#7a4a2a", 4) for i in range(8)))
     skel.slot("branch", "root", "branch")
-    skel.attach("branch", "branch", branch, (-244, -10, 244, 52))
+    skel.attach("branch", "branch", branch, (-244, top - 40, 244, top + 22))
     skel.slot("vine", "vine", "vine")
-    skel.attach("vine", "vine", vine, (-24, 26, 24, 424))
+    skel.attach("vine", "vine", vine, (-24, top - 4, 24, -56))
     skel.slot("nestback", "nest", "nestback")
-    skel.attach("nestback", "nestback", nest_back, (-136, 386, 136, 474))
+    skel.attach("nestback", "nestback", nest_back, (-136, -140, 136, -52))
     for slot, bone, drawing, box in (("tail", "tail", sq.tail(g), tail_box(g)), ("body", "torso", sq.torso(g), items.body_box(g)),
                                      ("ears", "head", sq.ears(g), ears_box(g)), ("head", "head", sq.head(g), head_box(g))):
         skel.slot(slot, bone, slot)
@@ -603,11 +606,11 @@ def tutorial():
     skel.slot("armL", "armL", "armL")
     skel.attach("armL", "armL", moved(sq.arm(g, 1)), mbox(items.arm_region(g, 1)))
     skel.slot("nestfront", "nest", "nestfront")
-    skel.attach("nestfront", "nestfront", nest_front, (-146, 410, 146, 546))
+    skel.attach("nestfront", "nestfront", nest_front, (-146, -112, 146, 8))
     d = 4.0
     a = Anim(skel, d, {"eyes": "eyes_closed", "mouth": "flat"})
     a.rot("vine", *wave(d, 4, d))
-    a.move("baby", (0, 0, -60), (2.6, 0, -50), (3.0, 0, 0), (d, 0, 0))
+    a.move("baby", (0, 0, -36), (2.6, 0, -30), (3.0, 0, 0), (d, 0, 0))
     a.rot("head", (0, 8), (2.6, 8), (3.0, 0), (3.4, -5), (d, 0))
     a.rot("armL", (0, -20), (2.8, -20), (3.1, 150), (3.35, 120), (3.6, 150), (d, 140))
     a.scale("torso", *[(t, 1 + v * 0.3, 1 + v) for t, v in wave(2.0, 0.03, d)])
