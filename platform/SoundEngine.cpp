@@ -140,6 +140,8 @@ void SoundEngine::init() {
     _registeredSounds.clear();
     _runningSounds.clear();
     _allPaused = false;
+    _soundsMute = false;
+    _musicMute = false;
 
     _readRegistry(MUSIC_FOLDER, true);
     // Read second, so a name in both files ends up as an effect.

@@ -73,7 +73,8 @@ public:
     };
 
     /// Reads the registry (replacing an earlier one), preloads the effects and
-    /// registers the "application" and after-update listeners. Called first at launch.
+    /// registers the "application" and after-update listeners; starts unmuted,
+    /// in the foreground, with no running sounds. Called first at launch.
     static void init();
     /// Shuts the audio down, removes both listeners and forgets the running sounds.
     static void deinit();
