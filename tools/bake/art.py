@@ -336,7 +336,7 @@ def sym_squirrel_head(col="fur"):
 def sym_multiplayer():
     return (group(sym_squirrel_head("fur"), "translate(2,22) scale(0.6)")
             + group(sym_squirrel_head("brown_light"), "translate(38,22) scale(0.6)")
-            + path("M44 12 L56 12 L50 24 Z", "red"))
+            + path("M52 2 L40 22 L50 22 L44 38 L62 16 L52 16 Z", "gold", "gold_dark", 2))
 
 
 def sym_person(col="blue"):
