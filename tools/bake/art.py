@@ -473,6 +473,16 @@ def sym_cross_close():
             + path("M34 34 L66 66 M66 34 L34 66", "none", "white", 11))
 
 
+def sym_hanger():
+    return (path("M50 20 Q50 8 58 8 Q66 8 64 16", "none", "grey_dark", 4)
+            + path("M50 20 L14 40 L86 40 Z", "none", "grey_dark", 4)
+            + group(sym_shirt("blue"), "translate(12,30) scale(0.76)"))
+
+
+def sym_worn():
+    return group(sym_shirt("green"), "translate(0,4) scale(0.9)") + group(sym_check("gold"), "translate(54,52) scale(0.46)")
+
+
 SYMBOLS = {
     "coin": sym_coin, "coins": sym_coin_stack, "berry": sym_berry, "nut": sym_nut, "nut_outline": sym_nut_outline,
     "star": sym_star, "clock": sym_clock, "hourglass": sym_hourglass, "lock": sym_lock, "unlock": sym_unlock,
@@ -490,7 +500,7 @@ SYMBOLS = {
     "apptype0": lambda: sym_apptype(0), "apptype1": lambda: sym_apptype(1), "bad_answer": sym_bad_answer,
     "checkbox": sym_checkbox, "checkbox_checked": lambda: sym_checkbox(True), "tipp_locked": sym_tipp,
     "tipp_unlocked": lambda: sym_tipp(False), "close": sym_cross_close, "cat_face": sym_cat_face,
-    "shirt_stored": lambda: sym_shirt("blue"), "shirt_weared": lambda: sym_shirt("green"),
+    "shirt_stored": lambda: sym_hanger(), "shirt_weared": lambda: sym_worn(),
 }
 
 
