@@ -18,8 +18,8 @@ STAGES = {
     "teen": dict(height=448, head_y=-300, head_rx=98, head_ry=86, body_y=-132, body_rx=70, body_ry=82,
                  sh_x=58, sh_y=-190, arm_len=90, arm_w=40, ear_x=58, ear_y=-372, ear=52, tail=0.86,
                  fur="#e07b2e", fur_light="#f4a95e", eye=24, feet=38),
-    "adult": dict(height=512, head_y=-338, head_rx=100, head_ry=88, body_y=-152, body_rx=80, body_ry=98,
-                  sh_x=68, sh_y=-226, arm_len=108, arm_w=44, ear_x=60, ear_y=-410, ear=56, tail=1.0,
+    "adult": dict(height=512, head_y=-350, head_rx=94, head_ry=84, body_y=-162, body_rx=80, body_ry=106,
+                  sh_x=68, sh_y=-240, arm_len=118, arm_w=44, ear_x=58, ear_y=-418, ear=58, tail=1.0,
                   fur="#d26a28", fur_light="#ef9d55", eye=22, feet=42),
 }
 
@@ -72,8 +72,13 @@ def legs(g):
 
 def torso(g):
     x, y, rx, ry = 0, g["body_y"], g["body_rx"], g["body_ry"]
-    return (ellipse(x, y, rx, ry, g["fur"], OUTLINE, SW)
-            + ellipse(x, y + ry * 0.12, rx * 0.66, ry * 0.76, BELLY))
+    out = ellipse(x, y, rx, ry, g["fur"], OUTLINE, SW) + ellipse(x, y + ry * 0.12, rx * 0.66, ry * 0.76, BELLY)
+    if g["stage"] == "adult":  # the grown-up's fluffy chest
+        t = y - ry * 0.62
+        out += path(f"M{-rx * 0.5:.1f} {t:.1f} L{-rx * 0.3:.1f} {t + ry * 0.22:.1f} L{-rx * 0.15:.1f} {t + ry * 0.08:.1f} "
+                    f"L0 {t + ry * 0.28:.1f} L{rx * 0.15:.1f} {t + ry * 0.08:.1f} L{rx * 0.3:.1f} {t + ry * 0.22:.1f} "
+                    f"L{rx * 0.5:.1f} {t:.1f} Z", "#fff4dc")
+    return out
 
 
 def ears(g):
