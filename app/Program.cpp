@@ -9,6 +9,7 @@
 #include "app/FrameLoop.h"
 #include "app/Script.h"
 #include "app/ScriptPlayer.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
@@ -20,6 +21,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/SdlGLView.h"
+#include "platform/SoundEngineImpl.h"
 
 namespace app {
 
@@ -158,6 +160,11 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
     {
         Display display;
         if (!display.open(options)) return 1;
+
+        // Sound before the game launches (it preloads its effects first thing);
+        // a headless run stays silent on the recording backend.
+        if (!options.headless) engine::AudioEngine::useSdlBackend();
+        engine::AudioEngine::registerHostAudioHelper(vn::SoundEngineImpl::HOST_CLASS_NAME);
 
         std::unique_ptr<engine::Application> application = factory ? factory(options) : nullptr;
         if (!application || !application->applicationDidFinishLaunching()) {
