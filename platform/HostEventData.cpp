@@ -1,0 +1,107 @@
+#include "platform/HostEventData.h"
+
+#include <climits>
+
+#include <rapidjson/error/en.h>
+
+#include "engine/base/Log.h"
+
+namespace vn {
+
+namespace {
+// Longer texts cannot hold an int and are refused before any arithmetic.
+constexpr size_t kMaxIntTextLength = 11;
+}  // namespace
+
+HostEventData::HostEventData(const std::string& module, const std::string& event, const std::string& data)
+    : _module(module), _event(event) {
+    _document.Parse(data.c_str(), data.size());
+    if (_document.HasParseError()) {
+        VQ_WARN("Host event %s/%s dropped: data is not JSON (%s at %zu).", _module.c_str(), _event.c_str(),
+                rapidjson::GetParseError_En(_document.GetParseError()), _document.GetErrorOffset());
+        return;
+    }
+    if (!_document.IsObject()) {
+        VQ_WARN("Host event %s/%s dropped: data is not a JSON object.", _module.c_str(), _event.c_str());
+        return;
+    }
+    _isObject = true;
+}
+
+const rapidjson::Value* HostEventData::_member(const char* key) const {
+    if (!_isObject) return nullptr;
+    auto it = _document.FindMember(key);
+    return it == _document.MemberEnd() ? nullptr : &it->value;
+}
+
+void HostEventData::_reject(const char* key, const char* why) const {
+    VQ_WARN("Host event %s/%s dropped: \"%s\" %s.", _module.c_str(), _event.c_str(), key, why);
+}
+
+bool HostEventData::getString(const char* key, std::string& out) const {
+    if (!_isObject) return false;
+    const rapidjson::Value* value = _member(key);
+    if (!value) {
+        _reject(key, "is missing");
+        return false;
+    }
+    if (!value->IsString()) {
+        _reject(key, "is not a text");
+        return false;
+    }
+    out.assign(value->GetString(), value->GetStringLength());
+    return true;
+}
+
+bool HostEventData::getOptionalString(const char* key, std::string& out) const {
+    if (!_isObject) return false;
+    const rapidjson::Value* value = _member(key);
+    if (!value) {
+        out.clear();
+        return true;
+    }
+    if (!value->IsString()) {
+        _reject(key, "is not a text");
+        return false;
+    }
+    out.assign(value->GetString(), value->GetStringLength());
+    return true;
+}
+
+bool HostEventData::getInt(const char* key, int& out) const {
+    if (!_isObject) return false;
+    const rapidjson::Value* value = _member(key);
+    if (!value) {
+        _reject(key, "is missing");
+        return false;
+    }
+    if (value->IsInt()) {
+        out = value->GetInt();
+        return true;
+    }
+    if (value->IsString() && parseIntText(std::string(value->GetString(), value->GetStringLength()), out)) {
+        return true;
+    }
+    _reject(key, "is not a whole number");
+    return false;
+}
+
+bool HostEventData::parseIntText(const std::string& text, int& out) {
+    if (text.empty() || text.size() > kMaxIntTextLength) return false;
+    size_t i = 0;
+    const bool negative = text[0] == '-';
+    if (negative) i = 1;
+    if (i == text.size()) return false;
+    long long value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (negative) value = -value;
+    if (value < INT_MIN || value > INT_MAX) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace vn
