@@ -38,6 +38,12 @@ SKELETON_ANIMATIONS = {
     "tutorial/skeleton": ["animation"],
     "ui/loading/skeleton": ["animation"],
 }
+# animations played once (mood transitions, the tutorial's story); every other one loops and must
+# end where it starts
+TRANSITIONS = {"Idle_to_grumpy", "yawning", "idle_to_grumpy_mo", "idle_to_grumpy", "euphidleblinklong"}
+STORIES = {"tutorial/skeleton"}
+# the avatar's own slots that animations may switch; item slots belong to the dressing code
+MOOD_SLOTS = {"eyes", "mouth", "zzz"}
 TEEN_ATTACHMENTS = {"Temptyt": ["Temptyt", "Tcap"], "TarmL": ["TarmL", "TarmLshirt"], "TarmR": ["TarmR", "TarmRshirt"],
                     "Tbody": ["Tbody", "Tbodyshirt"], "Tempty": ["Tempty", "tglasses"]}
 SOUNDS = ["avatar_normal_2", "avatar_sleeping_3", "avatar_sleeping_4", "booster_touch", "button_negative",
@@ -189,6 +195,21 @@ def check_skeleton(pack, name, report):
             for key in timelines.get("attachment", []):
                 if slot not in skin or (key.get("name") is not None and key["name"] not in skin[slot]):
                     report(f"skeleton {name}: animation {anim_name!r} shows unknown {slot}/{key.get('name')}")
+        if name.startswith("avatar/") and "companion" not in name:
+            for slot in anim.get("slots", {}):
+                if slot not in MOOD_SLOTS:
+                    report(f"skeleton {name}: animation {anim_name!r} switches slot {slot}, which the dressing owns")
+        if anim_name not in TRANSITIONS and name not in STORIES:
+            for bone, timelines in anim.get("bones", {}).items():
+                for channel, keys in timelines.items():
+                    first, last = keys[0], keys[-1]
+                    values = [k for k in first if k not in ("time", "curve")]
+                    def differs(v):
+                        delta = abs(first[v] - last[v])
+                        return (delta % 360 if channel == "rotate" else delta) > 1e-3
+                    if len(keys) > 1 and any(differs(v) for v in values):
+                        report(f"skeleton {name}: looping animation {anim_name!r} ends {bone} {channel} "
+                               f"elsewhere than it starts")
     for anim_name in SKELETON_ANIMATIONS.get(name, []):
         if anim_name not in data.get("animations", {}):
             report(f"skeleton {name}: animation {anim_name!r} missing")

@@ -607,15 +607,18 @@ def tutorial():
     skel.attach("armL", "armL", moved(sq.arm(g, 1)), mbox(items.arm_region(g, 1)))
     skel.slot("nestfront", "nest", "nestfront")
     skel.attach("nestfront", "nestfront", nest_front, (-146, -112, 146, 8))
-    d = 4.0
+    # The scene plays this at 10/7 speed, wakes the squirrel with a sound 5.48 s in (7.8 s of
+    # animation time) and from 6.18 s rocks it back and forth around 8.8 s: so sleep until 7.7,
+    # wake, and wave from 8 s on.
+    d = 10.0
     a = Anim(skel, d, {"eyes": "eyes_closed", "mouth": "flat"})
-    a.rot("vine", *wave(d, 4, d))
-    a.move("baby", (0, 0, -36), (2.6, 0, -30), (3.0, 0, 0), (d, 0, 0))
-    a.rot("head", (0, 8), (2.6, 8), (3.0, 0), (3.4, -5), (d, 0))
-    a.rot("armL", (0, -20), (2.8, -20), (3.1, 150), (3.35, 120), (3.6, 150), (d, 140))
-    a.scale("torso", *[(t, 1 + v * 0.3, 1 + v) for t, v in wave(2.0, 0.03, d)])
-    a.show("eyes", (0, "eyes_closed"), (2.8, "eyes_open"), (3.5, "eyes_closed"), (3.6, "eyes_open"))
-    a.show("mouth", (0, "flat"), (2.8, "open"), (3.4, "smile"))
+    a.rot("vine", *wave(d / 4, 4, d))
+    a.move("baby", (0, 0, -36), (7.4, 0, -30), (7.9, 0, 0), (d, 0, 0))
+    a.rot("head", (0, 8), (7.4, 8), (7.9, 0), (8.4, -5), (9.0, 5), (9.6, -5), (d, 0))
+    a.rot("armL", (0, -20), (7.8, -20), (8.1, 150), (8.4, 115), (8.7, 150), (9.0, 115), (9.3, 150), (9.6, 115), (d, 140))
+    a.scale("torso", *[(t, 1 + v * 0.3, 1 + v) for t, v in wave(2.5, 0.03, d)])
+    a.show("eyes", (0, "eyes_closed"), (7.8, "eyes_open"), (9.75, "eyes_closed"), (9.85, "eyes_open"))
+    a.show("mouth", (0, "flat"), (7.8, "open"), (8.3, "smile"))
     a.done("animation")
     return skel
 
