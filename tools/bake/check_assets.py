@@ -30,8 +30,8 @@ GAME_FOLDERS = ["foundation", "platform", "quiz", "lobby", "multiplayer"]
 NOT_ASSETS = {"snap_image.png"}
 
 SKELETON_ANIMATIONS = {
-    "avatar/BABY/Baby": ["Idle", "euphoric jump", "Idle_to_grumpy", "grumpyidle", "yawning", "sleepy"],
-    "avatar/TEEN/TEEN": ["Idle", "euphoricjump", "idle_to_grumpy_mo", "grumpyidle"],
+    "avatar/BABY/Baby": ["Idle", "euphoric jump", "Idle_to_grumpy", "grumpyidle", "yawning", "sleepy", "euphidleblink"],
+    "avatar/TEEN/TEEN": ["Idle", "euphoricjump", "idle_to_grumpy_mo", "grumpyidle", "euphidleblink"],
     "avatar/ADULT/ADULT": ["idleextdblink", "euphjump", "idle_to_grumpy", "grumpyidle", "euphidleblinklong",
                            "idlesleep", "euphidleblink"],
     "avatar/companion/skeleton": ["idle1"],

@@ -485,6 +485,8 @@ def teen():
     add_zzz_slot(skel, g)
     moods = {"eyes": "eyes_open", "mouth": "smile", "zzz": None}
     anim_idle(skel, moods, "Idle", 3.6, blinks=(1.3, 3.0))
+    # the result screen asks every stage for this happy idle
+    anim_idle(skel, moods, "euphidleblink", 3.0, blinks=(1.2,), happy=True)
     anim_jump(skel, moods, "euphoricjump", 1.1, 70)
     anim_to_grumpy(skel, moods, "idle_to_grumpy_mo")
     anim_grumpy(skel, moods, "grumpyidle")
@@ -514,6 +516,7 @@ def baby():
     add_zzz_slot(skel, g)
     moods = {"eyes": "eyes_open", "mouth": "smile", "zzz": None}
     anim_idle(skel, moods, "Idle", 3.0, blinks=(1.2, 2.5))
+    anim_idle(skel, moods, "euphidleblink", 3.0, blinks=(1.2,), happy=True)
     anim_jump(skel, moods, "euphoric jump", 1.0, 60)
     anim_to_grumpy(skel, moods, "Idle_to_grumpy")
     anim_grumpy(skel, moods, "grumpyidle")
