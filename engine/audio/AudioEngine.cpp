@@ -65,6 +65,8 @@ NullAudioBackend* AudioEngine::getNullBackend() {
 }
 
 bool AudioEngine::useSdlBackend() {
+    auto* running = dynamic_cast<SdlAudioBackend*>(state().backend.get());
+    if (running && running->isOpen()) return true;
     std::string reason;
     std::unique_ptr<SdlAudioBackend> sdl = SdlAudioBackend::open(&reason);
     if (!sdl) {

@@ -35,7 +35,7 @@ public:
     static NullAudioBackend* getNullBackend();
     /// Opens the sound card through SDL2_mixer. Without a device (CI, a
     /// headless box) logs one line and keeps a silent null backend; returns
-    /// whether real output runs.
+    /// whether real output runs. Already open: true, nothing changes.
     static bool useSdlBackend();
     /// Ends the backend and starts over: fresh null backend, ids from 1, no
     /// callback, the missing-file warnings may repeat.

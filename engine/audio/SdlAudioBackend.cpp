@@ -141,7 +141,13 @@ bool SdlAudioBackend::isMusicPlaying() const {
 Mix_Chunk* SdlAudioBackend::_chunk(const std::string& name, const std::string& fullPath) {
     auto it = _chunks.find(fullPath);
     if (it != _chunks.end()) return it->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
+    // The file is closed here rather than by the mixer, which leaks it when
+    // the data does not decode.
+    Mix_Chunk* chunk = nullptr;
+    if (SDL_RWops* file = SDL_RWFromFile(fullPath.c_str(), "rb")) {
+        chunk = Mix_LoadWAV_RW(file, 0);
+        SDL_RWclose(file);
+    }
     // A file that does not decode is reported once and stays silent.
     if (!chunk) VQ_WARN("Sound '%s' cannot be decoded: %s", name.c_str(), Mix_GetError());
     _chunks.emplace(fullPath, chunk);
@@ -164,13 +170,12 @@ bool SdlAudioBackend::playEffect(int id, const std::string& name, const std::str
     }
     // Volume and pan go on the free channel before it starts, so the first
     // samples already have them.
+    // Centre (255, 255) takes an earlier instance's panning off the channel.
     Mix_Volume(channel, mixerVolume(params.gain));
-    if (params.pan != 0.f) {
-        const float left = std::min(1.f, 1.f - params.pan);
-        const float right = std::min(1.f, 1.f + params.pan);
-        Mix_SetPanning(channel, static_cast<Uint8>(std::lround(left * kMaxPan)),
-                       static_cast<Uint8>(std::lround(right * kMaxPan)));
-    }
+    const float left = std::min(1.f, 1.f - params.pan);
+    const float right = std::min(1.f, 1.f + params.pan);
+    Mix_SetPanning(channel, static_cast<Uint8>(std::lround(left * kMaxPan)),
+                   static_cast<Uint8>(std::lround(right * kMaxPan)));
     if (Mix_PlayChannel(channel, chunk, params.loop ? -1 : 0) < 0) {
         VQ_WARN("Sound '%s' does not start: %s", name.c_str(), Mix_GetError());
         return false;

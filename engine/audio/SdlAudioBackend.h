@@ -33,6 +33,8 @@ public:
     SdlAudioBackend(const SdlAudioBackend&) = delete;
     SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
+    /// False once ended.
+    bool isOpen() const { return _open; }
     /// Driver and format, for the start-up log line.
     std::string describe() const;
 

@@ -138,5 +138,23 @@ TEST_F(SoundRegistryTest, ASecondInitStartsOverWithOneSetOfListeners) {
     EXPECT_EQ(dispatcher->getListenerCount(SoundEngine::EVENT_APPLICATION), 0u);
 }
 
+TEST_F(SoundRegistryTest, TheBakedPackRegistersEverySoundItShips) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setSearchRoot(VQ_ASSET_DIR);
+    if (!files->isFileExist("sounds/metadata.csv")) GTEST_SKIP() << "no baked asset pack at " << VQ_ASSET_DIR;
+    LogCapture log;
+    SoundEngine::init();
+    EXPECT_EQ(log.warnings(), 0u) << log.joined();
+    const auto& registry = SoundEngine::getRegisteredSounds();
+    ASSERT_EQ(registry.count("game_loop"), 1u);
+    EXPECT_TRUE(registry.at("game_loop").isMusic);
+    for (const char* effect : {"button_positive", "popup_open", "game_nut", "speechbubble", "booster_touch",
+                               "settings_button", "timer_app_0", "tutorial_sleep"}) {
+        ASSERT_EQ(registry.count(effect), 1u) << effect;
+        EXPECT_FALSE(registry.at(effect).isMusic) << effect;
+        EXPECT_GT(registry.at(effect).duration, 0.f) << effect;
+    }
+}
+
 }  // namespace
 }  // namespace vn

@@ -246,6 +246,9 @@ TEST_F(AudioEngineTest, SdlBackendPlaysOnTheDummyDriver) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     if (!AudioEngine::useSdlBackend()) GTEST_SKIP() << "SDL has no dummy audio driver here";
     ASSERT_STREQ(AudioEngine::getBackend()->getName(), "sdl");
+    AudioBackend* opened = AudioEngine::getBackend();
+    EXPECT_TRUE(AudioEngine::useSdlBackend());
+    EXPECT_EQ(AudioEngine::getBackend(), opened) << "asking again keeps the open mixer";
     LogCapture log;
 
     // The music loader goes by the file name's extension, so the WAV is named as one.
@@ -275,6 +278,10 @@ TEST_F(AudioEngineTest, SdlBackendPlaysOnTheDummyDriver) {
     EXPECT_EQ(AudioEngine::playEffect("sounds/broken.ogg"), AudioEngine::INVALID_ID);
     EXPECT_EQ(AudioEngine::playEffect("sounds/broken.ogg"), AudioEngine::INVALID_ID);
     EXPECT_EQ(log.warnings(), 1u) << log.joined();
+    FileUtils::getInstance()->writeStringToFile("not music", "music/broken.ogg");
+    EXPECT_FALSE(AudioEngine::playBackgroundMusic("music/broken.ogg", false));
+    EXPECT_FALSE(AudioEngine::isBackgroundMusicPlaying());
+    EXPECT_EQ(log.warnings(), 2u) << log.joined();
 
     harness.frames(2);
     AudioEngine::end();
