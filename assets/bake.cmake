@@ -162,12 +162,11 @@ add_custom_command(OUTPUT ${VQ_ASSET_DIR}/fonts/gamefont.otf
 list(APPEND VQ_ASSET_OUTPUTS ${VQ_ASSET_DIR}/fonts/gamefont.otf)
 
 # --- files copied as they are: shader, settings, question content ---
+# (globbed, so a settings or question file added later is picked up without a manual reconfigure)
 set(VQ_ASSET_COPIES shaders/white.frag)
-if(EXISTS ${CMAKE_SOURCE_DIR}/assets/settings.json)
-  list(APPEND VQ_ASSET_COPIES settings.json)
-endif()
-file(GLOB VQ_GAMECONTENT RELATIVE ${CMAKE_SOURCE_DIR}/assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/gamecontent/*.csv)
-list(APPEND VQ_ASSET_COPIES ${VQ_GAMECONTENT})
+file(GLOB VQ_COPIED RELATIVE ${CMAKE_SOURCE_DIR}/assets CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/assets/settings.json ${CMAKE_SOURCE_DIR}/assets/gamecontent/*.csv)
+list(APPEND VQ_ASSET_COPIES ${VQ_COPIED})
 foreach(rel ${VQ_ASSET_COPIES})
   get_filename_component(rel_dir ${rel} DIRECTORY)
   add_custom_command(OUTPUT ${VQ_ASSET_DIR}/${rel}
