@@ -1,0 +1,87 @@
+#include "foundation/AppDelegate.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/platform/GLView.h"
+#include "engine/render/gl/SdlGLView.h"
+#include "foundation/EventData.h"
+#include "foundation/Globals.h"
+#include "foundation/StartScene.h"
+#include "platform/SoundEngine.h"
+
+namespace {
+constexpr const char* kEmptyJson = "{}";
+}  // namespace
+
+AppDelegate::AppDelegate() {
+    // A new launch layer is a new start of the game: the one-off module start
+    // belongs to it.
+    StartScene::resetModuleStart();
+}
+
+AppDelegate::~AppDelegate() {
+    vn::SoundEngine::deinit();
+}
+
+bool AppDelegate::hasGLExtension(const char* prefix) {
+    engine::Director* director = engine::Director::getInstance();
+    // Only a real SDL view owns a GL context; asking GL without one is undefined.
+    auto* view = dynamic_cast<engine::SdlGLView*>(director->getOpenGLView());
+    if (!view || !view->isOpenGLReady() || !view->makeCurrent()) return false;
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions && std::strstr(extensions, prefix) != nullptr;
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    vn::SoundEngine::init();
+
+    VQ_LOG("!!!! GL_QCOM: %i", hasGLExtension(kQcomExtension) ? 1 : 0);
+
+    engine::Director* director = engine::Director::getInstance();
+    if (!director->getOpenGLView()) {
+        engine::SdlGLView::Options options;
+        options.title = kViewName;
+        engine::GLView* view = engine::SdlGLView::create(options);
+        if (!view) {
+            VQ_WARN("No window could be opened; the game runs on a view without a screen.");
+            engine::NullGLView* nullView = engine::NullGLView::create();
+            nullView->setViewName(kViewName);
+            view = nullView;
+        }
+        director->setOpenGLView(view);
+    }
+
+    engine::GLView* view = director->getOpenGLView();
+    const engine::Size& frame = view->getFrameSize();
+    setScreenGlobals(frame.width, frame.height, static_cast<int>(view->getDpi()));
+
+    director->setAnimationInterval(1.0 / 60.0);
+
+    StartScene* scene = StartScene::create();
+    if (!scene) {
+        VQ_ERROR("The start scene could not be made.");
+        return false;
+    }
+    director->runWithScene(scene);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    _dispatchApplicationEvent(kEnterBackground);
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+    _dispatchApplicationEvent(kEnterForeground);
+}
+
+void AppDelegate::_dispatchApplicationEvent(const char* name) {
+    EventData data(name, kEmptyJson);
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kApplicationEvent, &data);
+}
