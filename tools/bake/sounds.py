@@ -50,12 +50,12 @@ def run(cmd, what):
     return result.stdout
 
 
-def render_voice(spec, out, what):
+def render_voice(voice, out, what):
     """'@START DUR SYNTH... [, EFFECTS...]' -> mono wav starting START seconds in."""
-    synth, _, effects = spec.partition(",")
+    synth, _, effects = voice.partition(",")
     words = synth.split()
     if not words or not words[0].startswith("@") or len(words) < 3:
-        raise RecipeError(f"{what}: voice {spec.strip()!r} must read '@START DURATION SYNTH...'")
+        raise RecipeError(f"{what}: voice {voice.strip()!r} must read '@START DURATION SYNTH...'")
     start = float(words[0][1:])
     cmd = ["sox", "-n", "-r", RATE, "-c", "1", "-b", "16", out, "synth"] + words[1:] + effects.split()
     if start > 0:
@@ -152,9 +152,9 @@ def synth(recipes, name, out):
             inputs = render_tracker(voices.split()[1:], tmp, what)
         else:
             inputs = []
-            for i, spec in enumerate(voices.split("/")):
+            for i, voice in enumerate(voices.split("/")):
                 path = os.path.join(tmp, f"voice{i}.wav")
-                render_voice(spec, path, what)
+                render_voice(voice, path, what)
                 inputs.append(path)
         mixed = os.path.join(tmp, "mix.wav")
         mix(inputs, mixed, what)
