@@ -3,7 +3,7 @@
 SLOT_ITEMS maps every skeleton slot to the item attachments it can show; skeletons.py turns
 them into atlas regions and item_picture draws the shop picture from the same functions.
 """
-from art import c, fit, group, path, rrect
+from art import fit, group, rrect
 import scenes
 import squirrel as sq
 

@@ -15,7 +15,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from art import circle, ellipse, group, path, rrect, text  # noqa: E402
+from art import ellipse, group, path, text  # noqa: E402
 import items  # noqa: E402
 import squirrel as sq  # noqa: E402
 

@@ -3,10 +3,8 @@
 Nine-slice pictures keep their corners inside the cap insets the game uses, so every template
 that draws a frame takes its corner radius from the manifest.
 """
-import math
-
-from art import (PALETTE, c, circle, document, ellipse, fit, group, line, path, rrect, shade,
-                 star_shape, symbol, text)
+from art import (c, circle, document, ellipse, fit, group, path, rrect, shade, star_shape, symbol,
+                 text)
 import items
 import scenes
 
