@@ -15,6 +15,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import art  # noqa: E402
 from art import ellipse, group, path, text  # noqa: E402
 import items  # noqa: E402
 import squirrel as sq  # noqa: E402
@@ -631,7 +632,6 @@ def loading():
     skel.bone("root", None, 0, 0)
     skel.bone("spin", "root", 0, 0)
     skel.bone("nut", "root", 0, 0)
-    import art
     dots = "".join(art.circle(70 * math.cos(math.radians(i * 45)), 70 * math.sin(math.radians(i * 45)), 8 + i * 1.6,
                               "#f7c531", "#c98d12", 3, f'opacity="{0.35 + i * 0.09:.2f}"') for i in range(8))
     nut = art.group(art.sym_nut(), "translate(-36,-38) scale(0.72)")
