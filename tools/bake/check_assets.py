@@ -53,6 +53,14 @@ SOUNDS = ["avatar_normal_2", "avatar_sleeping_3", "avatar_sleeping_4", "booster_
           "resultscreen_positive", "settings_button", "slotgame_berry_click", "slotgame_negative", "slotgame_points",
           "speechbubble", "timer_app_0", "tutorial_sleep"]
 MUSIC = ["game_loop"]
+# pictures whose names the game builds at run time (prefix + number or word + extension)
+BUILT_NAMES = ([f"items/item_{i}.png" for i in range(43)] + [f"categorys/{i}.png" for i in range(8)]
+               + [f"lobby/BG_{i}.png" for i in (0, 39, 41)] + [f"lobby/bg_share_{i}.png" for i in (0, 39, 41)]
+               + [f"game/nutslots/{k}{i}.png" for k in ("outline", "container") for i in range(5)]
+               + [f"icons/Cat_000{i}.png" for i in range(1, 5)] + [f"icons/apptype{i}.png" for i in range(2)]
+               + [f"achievements/icon_achievement_{i}.png" for i in range(5)] + [f"ads/ads_banner_{i}.jpg" for i in range(6)]
+               + [f"categoryprogress/Progress_{c}.png" for c in ("red", "yellow", "blue", "green")]
+               + ["icons/cloth_weared.png", "icons/cloth_stored.png"])
 LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*?\.(?:png|jpg|json|ogg|frag|atlas|otf|csv))"')
 
 
@@ -93,7 +101,12 @@ def image_size(path):
 
 
 def check_pictures(pack, manifest, report):
-    for p in pictures.read_manifest(manifest):
+    listed = pictures.read_manifest(manifest)
+    names = {p["name"] for p in listed}
+    for name in BUILT_NAMES:
+        if name not in names:
+            report(f"picture {name}: the game builds this name, but the manifest lacks it")
+    for p in listed:
         path = os.path.join(pack, p["name"])
         if not os.path.exists(path):
             report(f"picture {p['name']}: missing")
