@@ -1,7 +1,7 @@
-# The shipped question files must pass the content checker. The quiz minimums
-# stay low until the bulk of the quiz questions is written.
+# The shipped question files must pass the content checker with the minimums
+# the game wants.
 add_test(NAME content_check
-  COMMAND check_content --min-quiz-per-category 8 --min-quiz-per-difficulty 3
+  COMMAND check_content --min-quiz-per-category 60 --min-quiz-per-difficulty 15
           ${CMAKE_SOURCE_DIR}/assets/gamecontent)
 
 # A folder with one instance of each broken rule: the checker fails and names each.

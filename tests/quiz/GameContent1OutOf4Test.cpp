@@ -64,12 +64,13 @@ TEST_F(GameContent1OutOf4Test, NewPlayerGetsTheCultureListInOrder) {
     for (size_t i = 0; i < 19; ++i) EXPECT_TRUE(Storage::read(GameContent1OutOf4::playedKey(position(list[i])), false));
     EXPECT_EQ(Storage::read(GameContent1OutOf4::askedCountKey(1), -1), -1);
 
-    // After the list the game draws at random; the category has only the
-    // never-asked entry left, so it is cleared and the game completed.
+    // After the list the game draws at random from the unplayed questions;
+    // the category holds enough easy ones that nothing is cleared.
     LogCapture log(engine::LogLevel::Info);
     const auto fifth = draw(CAT_KULTUR);
     expectFiveOfCategory(*fifth, CAT_KULTUR);
-    EXPECT_TRUE(log.contains("!!!!Clearing Flags for: 1")) << log.joined();
+    for (const auto& q : questions(*fifth)) EXPECT_EQ(std::count(list.begin(), list.end() - 1, q), 0) << q;
+    EXPECT_FALSE(log.contains("Clearing")) << log.joined();
     EXPECT_EQ(Storage::read(GameContent1OutOf4::askedCountKey(1), 0), 5);
 }
 
