@@ -19,6 +19,7 @@ namespace vn {
 
 std::unordered_map<std::string, SoundEngine::SoundInfo> SoundEngine::_registeredSounds;
 std::vector<SoundEngine::Sound> SoundEngine::_runningSounds;
+std::unordered_set<std::string> SoundEngine::_unregisteredReported;
 bool SoundEngine::_allPaused = false;
 bool SoundEngine::_soundsMute = false;
 bool SoundEngine::_musicMute = false;
@@ -138,6 +139,7 @@ void SoundEngine::init() {
     // A second init starts over instead of doubling the listeners.
     _removeListeners();
     _registeredSounds.clear();
+    _unregisteredReported.clear();
     _runningSounds.clear();
     _allPaused = false;
     _soundsMute = false;
@@ -170,7 +172,10 @@ void SoundEngine::deinit() {
 int SoundEngine::play(const std::string& name, bool loop, float volume) {
     auto it = _registeredSounds.find(name);
     if (it == _registeredSounds.end()) {
-        VQ_WARN("Sound '%s' is not registered; nothing plays.", name.c_str());
+        // Once per name: a screen that plays it on every tap should not flood the log.
+        if (_unregisteredReported.insert(name).second) {
+            VQ_WARN("Sound '%s' is not registered; nothing plays.", name.c_str());
+        }
         return INVALID_ID;
     }
     const SoundInfo& info = it->second;

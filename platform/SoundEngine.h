@@ -18,6 +18,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -81,7 +82,7 @@ public:
 
     /// Starts a sound; a new music stops the running one. Returns the effect
     /// id, MUSIC_ID for music, or INVALID_ID when the name is not registered
-    /// (or its file is missing). volume is 0..1.
+    /// (one warning per name) or its file is missing. volume is 0..1.
     static int play(const std::string& name, bool loop, float volume);
     /// Fades the first running sound with this id from its volume to
     /// targetVolume over duration seconds (0 or less: at the next frame),
@@ -127,6 +128,7 @@ private:
 
     static std::unordered_map<std::string, SoundInfo> _registeredSounds;
     static std::vector<Sound> _runningSounds;
+    static std::unordered_set<std::string> _unregisteredReported;
     static bool _allPaused;
     static bool _soundsMute;
     static bool _musicMute;

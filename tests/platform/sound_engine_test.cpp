@@ -77,6 +77,8 @@ protected:
 TEST_F(SoundEngineTest, UnknownNamesAndMissingFilesPlayNothing) {
     LogCapture log;
     EXPECT_EQ(SoundEngine::play("nope", false, 1.f), SoundEngine::INVALID_ID);
+    EXPECT_EQ(SoundEngine::play("nope", false, 1.f), SoundEngine::INVALID_ID);
+    EXPECT_EQ(SoundEngine::play("no_file", false, 1.f), SoundEngine::INVALID_ID);
     EXPECT_EQ(SoundEngine::play("no_file", false, 1.f), SoundEngine::INVALID_ID);
     EXPECT_TRUE(audio().entriesOf(Kind::PlayEffect).empty());
     EXPECT_TRUE(SoundEngine::getRunningSounds().empty());
