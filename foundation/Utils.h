@@ -20,6 +20,8 @@ class Label;
 class Node;
 }  // namespace engine
 
+class Speechbubble;
+
 /// The eight quiz categories. The catalogue uses CAT_NONE (8) for items that
 /// belong to no category.
 enum Categorys : int {
@@ -76,6 +78,10 @@ public:
     /// A label in GAME_FONT at fontSize pixels, no size limit, centred both
     /// ways, coloured GAME_TEXT_COLOR.
     static engine::Label* createLabel(const std::string& text, float fontSize);
+
+    /// Speechbubble::create, then setup(text, size, fontSize): the bubble's
+    /// width decides its font size, fontSize has no effect.
+    static Speechbubble* createSpeechBubble(const std::string& text, const engine::Size& size, float fontSize);
 
     /// Content size times the node's own scale (parents ignored).
     static engine::Size getScaledSizeOfNode(const engine::Node* node);

@@ -13,6 +13,7 @@
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
 #include "foundation/Globals.h"
+#include "foundation/Speechbubble.h"
 #include "foundation/Utils.h"
 
 using engine::Node;
@@ -97,6 +98,12 @@ engine::Label* Utils::createLabel(const std::string& text, float fontSize) {
                                                         engine::TextVAlignment::CENTER);
     if (label) label->setColor(GAME_TEXT_COLOR);
     return label;
+}
+
+Speechbubble* Utils::createSpeechBubble(const std::string& text, const Size& size, float fontSize) {
+    Speechbubble* bubble = Speechbubble::create();
+    if (bubble) bubble->setup(text, size, fontSize);
+    return bubble;
 }
 
 Size Utils::getScaledSizeOfNode(const Node* node) {
