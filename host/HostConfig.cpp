@@ -1,0 +1,109 @@
+#include "host/HostConfig.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/base/Log.h"
+
+namespace vqhost {
+
+namespace {
+// A day is far beyond any answer the game waits for; longer values are typing mistakes.
+constexpr double kMaxSeconds = 86400.0;
+
+std::string trim(const std::string& text) {
+    const size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return "";
+    const size_t end = text.find_last_not_of(" \t\r\n");
+    return text.substr(begin, end - begin + 1);
+}
+
+bool parseSeconds(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value) || value < 0.0 || value > kMaxSeconds) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool parseBool(const std::string& text, bool& out) {
+    if (text == "true" || text == "1" || text == "yes") {
+        out = true;
+        return true;
+    }
+    if (text == "false" || text == "0" || text == "no") {
+        out = false;
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool HostConfig::apply(const std::string& setting) {
+    const size_t eq = setting.find('=');
+    const std::string key = trim(setting.substr(0, eq));
+    const std::string value = eq == std::string::npos ? "" : trim(setting.substr(eq + 1));
+    bool ok = true;
+    if (eq == std::string::npos) {
+        ok = false;
+    } else if (key == "latency") {
+        ok = parseSeconds(value, latencySeconds);
+    } else if (key == "video_duration") {
+        ok = parseSeconds(value, videoDurationSeconds);
+    } else if (key == "video_outcome") {
+        if (value == "complete") videoOutcome = VideoOutcome::Complete;
+        else if (value == "end") videoOutcome = VideoOutcome::End;
+        else if (value == "unavailable") videoOutcome = VideoOutcome::Unavailable;
+        else if (value == "never") videoOutcome = VideoOutcome::Never;
+        else ok = false;
+    } else if (key == "login") {
+        if (value == "success") loginSucceeds = true;
+        else if (value == "failed") loginSucceeds = false;
+        else ok = false;
+    } else if (key == "offline") {
+        ok = parseBool(value, offline);
+    } else if (key == "snapshot") {
+        if (value == "save") snapshotMode = SnapshotMode::Save;
+        else if (value == "load") snapshotMode = SnapshotMode::Load;
+        else ok = false;
+    } else if (key == "open_urls") {
+        ok = parseBool(value, openUrls);
+    } else {
+        ok = false;
+    }
+    if (!ok) VQ_WARN("Host setting '%s' not understood; keeping the default.", setting.c_str());
+    return ok;
+}
+
+int HostConfig::applyText(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    int understood = 0;
+    while (std::getline(lines, line)) {
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        line = trim(line);
+        if (line.empty()) continue;
+        if (apply(line)) ++understood;
+    }
+    return understood;
+}
+
+void HostConfig::applyFile(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) return;
+    std::stringstream content;
+    content << file.rdbuf();
+    applyText(content.str());
+}
+
+void HostConfig::applyAll(const std::vector<std::string>& settings) {
+    for (const std::string& setting : settings) apply(setting);
+}
+
+}  // namespace vqhost

@@ -1,0 +1,213 @@
+#include "host/LocalGameServices.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "engine/base/Log.h"
+#include "engine/core/Clock.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/Image.h"
+#include "host/JsonText.h"
+
+namespace vqhost {
+
+namespace {
+constexpr const char* kModule = GameServicesBackend::MODULE_KEY;
+constexpr const char* kSuccess = "success";
+constexpr const char* kFailed = "failed";
+constexpr const char* kNobody = "cancelled";
+constexpr const char* kSnapshotFolder = "snapshots";
+
+// The icon: a chestnut disc with a lighter face on a pale ring, like a squirrel seen from afar.
+constexpr uint8_t kRing[4] = {250, 236, 208, 255};
+constexpr uint8_t kFur[4] = {176, 92, 40, 255};
+constexpr uint8_t kFace[4] = {238, 190, 140, 255};
+constexpr float kFurRadiusShare = 0.46f;
+constexpr float kFaceRadiusShare = 0.26f;
+constexpr float kFaceDropShare = 0.08f;
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) return "";
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+/// A JSON object file, or an empty object when it is missing or damaged (logged).
+void readObjectFile(const std::string& path, rapidjson::Document& document) {
+    const std::string text = readFile(path);
+    document.SetObject();
+    if (text.empty()) return;
+    rapidjson::Document parsed;
+    parsed.Parse(text.c_str());
+    if (parsed.HasParseError() || !parsed.IsObject()) {
+        VQ_WARN("Game-services file '%s' is damaged; starting it again.", path.c_str());
+        return;
+    }
+    document.Swap(parsed);
+}
+
+std::string writeJson(const rapidjson::Value& value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return buffer.GetString();
+}
+
+bool drawIcon(const std::string& path) {
+    constexpr int size = LocalGameServices::ICON_SIZE;
+    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
+    const float centre = (size - 1) / 2.f;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float dx = x - centre;
+            const float dy = y - centre;
+            const float faceDy = dy - kFaceDropShare * size;
+            const uint8_t* colour = kRing;
+            if (std::sqrt(dx * dx + faceDy * faceDy) < kFaceRadiusShare * size) colour = kFace;
+            else if (std::sqrt(dx * dx + dy * dy) < kFurRadiusShare * size) colour = kFur;
+            std::copy(colour, colour + 4, pixels.begin() + (static_cast<size_t>(y) * size + x) * 4);
+        }
+    }
+    return engine::Image::savePNG(pixels.data(), size, size, path);
+}
+}  // namespace
+
+std::string LocalGameServices::fileUrl(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::string full = error ? path : absolute.lexically_normal().string();
+    std::string url = "file://";
+    for (const char c : full) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '/' || c == '.' || c == '_' || c == '~' || c == '-') {
+            url.push_back(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof(escaped), "%%%02X", byte);
+            url += escaped;
+        }
+    }
+    return url;
+}
+
+std::string LocalGameServices::handle(const std::string& method, const ParsedCommand& command) {
+    const double latency = _context.config().latencySeconds;
+    if (method == "login") {
+        _loggedIn = _context.config().loginSucceeds;
+        _answerLoginState(latency);
+        if (_loggedIn) _context.sendEvent(kModule, "onReceivedInvitationCount", JsonText().add("count", 0LL).str(), latency);
+    } else if (method == "requestLoginState") {
+        _answerLoginState(latency);
+    } else if (method == "getPlayerIcon") {
+        const std::string url = _playerIconUrl();
+        if (url.empty()) return "";
+        _context.sendEvent(kModule, "getPlayerIcon", JsonText().add("iconurl", url).str(), latency);
+    } else if (method == "showLeaderboard") {
+        _printFile(method.c_str(), LEADERBOARD_FILE);
+    } else if (method == "showAchievements") {
+        _printFile(method.c_str(), ACHIEVEMENT_FILE);
+    } else if (method == "uploadScore") {
+        _recordBest(LEADERBOARD_FILE, command.text("leaderboardtype"), command.number("score"));
+    } else if (method == "uploadAchievement") {
+        _recordBest(ACHIEVEMENT_FILE, command.text("achievement"), command.number("value"));
+    } else if (method == "connectMp" || method == "startWithInvitation") {
+        _context.note(kModule, method, "nobody else plays on this machine");
+        _context.sendEvent(kModule, "onReceivedMpConnectionState",
+                           JsonText().add("state", kNobody).add("self", "").add("opponent", "").str(), latency);
+    } else if (method == "randomEnemy") {
+        _searching = true;
+        _context.note(kModule, method, "searching; nobody will be found");
+    } else if (method == "resetRandomEnemyFlag") {
+        _searching = false;
+        _context.note(kModule, method, "search dropped");
+    } else if (method == "sendMessage") {
+        _context.note(kModule, method, "no opponent to receive it");
+    } else if (method == "disconnectMp") {
+        _context.note(kModule, method, "no match to leave");
+    } else if (method == "openSnapshots") {
+        _openSnapshots(command);
+    }
+    return "";
+}
+
+void LocalGameServices::_answerLoginState(double delay) {
+    _context.sendEvent(kModule, "onReceivedLoginState", JsonText().add("state", _loggedIn ? kSuccess : kFailed).str(),
+                       delay);
+}
+
+std::string LocalGameServices::_playerIconUrl() {
+    const std::string path = _context.writablePath() + ICON_FILE;
+    if (!engine::FileUtils::getInstance()->isFileExist(path) && !drawIcon(path)) {
+        _context.note(kModule, "getPlayerIcon", "the player icon cannot be written");
+        return "";
+    }
+    return fileUrl(path);
+}
+
+void LocalGameServices::_recordBest(const char* file, const std::string& key, long long value) {
+    const std::string path = _context.writablePath() + file;
+    rapidjson::Document document;
+    readObjectFile(path, document);
+    auto it = document.FindMember(key.c_str());
+    if (it != document.MemberEnd() && it->value.IsInt64() && it->value.GetInt64() >= value) {
+        _context.note(kModule, file, key + " stays at " + std::to_string(it->value.GetInt64()));
+        return;
+    }
+    if (it != document.MemberEnd()) {
+        it->value.SetInt64(value);
+    } else {
+        rapidjson::Value name(key.c_str(), static_cast<rapidjson::SizeType>(key.size()), document.GetAllocator());
+        document.AddMember(name, rapidjson::Value(static_cast<int64_t>(value)), document.GetAllocator());
+    }
+    engine::FileUtils::getInstance()->writeStringToFile(writeJson(document), path);
+    _context.note(kModule, file, key + " = " + std::to_string(value));
+}
+
+void LocalGameServices::_printFile(const char* method, const char* file) {
+    const std::string text = readFile(_context.writablePath() + file);
+    _context.note(kModule, method, text.empty() ? "nothing recorded yet" : text);
+}
+
+void LocalGameServices::_openSnapshots(const ParsedCommand& command) {
+    const std::string path = _context.writablePath() + SNAPSHOT_FILE;
+    if (_context.config().snapshotMode == HostConfig::SnapshotMode::Load) {
+        rapidjson::Document stored;
+        readObjectFile(path, stored);
+        if (!stored.HasMember("data") || !stored["data"].IsString()) {
+            _context.note(kModule, "openSnapshots", "no snapshot stored to load");
+            return;
+        }
+        _context.sendEvent(kModule, "onLoadedSnapshot", JsonText().add("data", stored["data"].GetString()).str(),
+                           _context.config().latencySeconds);
+        return;
+    }
+    // The game's value starts with a blank of its framing; the save text itself does not.
+    std::string data = command.text("dataToSave");
+    data.erase(0, data.find_first_not_of(' ') == std::string::npos ? data.size() : data.find_first_not_of(' '));
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->createDirectory(_context.writablePath() + kSnapshotFolder);
+    const std::string json = JsonText()
+                                 .add("level", command.number("level"))
+                                 .add("data", data)
+                                 .add("savedAt", static_cast<long long>(engine::Clock::wallTimeSeconds()))
+                                 .str();
+    if (!files->writeStringToFile(json, path)) {
+        _context.note(kModule, "openSnapshots", "the snapshot cannot be written");
+        return;
+    }
+    _context.note(kModule, "openSnapshots", "snapshot of level " + std::to_string(command.number("level")) + " saved");
+}
+
+}  // namespace vqhost
