@@ -1,0 +1,124 @@
+#pragma once
+// Boots the real game for tests: the launch layer (AppDelegate) against a
+// temporary writable folder, the recording host, the null audio backend and
+// the null renderer (or headless GL for screenshots), on the virtual clock
+// with a fixed seed. Assets come from VQ_ASSET_ROOT (the baked pack of the
+// build folder when it is not set).
+//
+// Time only moves in advance()/frames(). restart() ends the game and starts it
+// again on the same writable folder, as a second start of the app does.
+//
+//   GameHarness game;                 // launched: StartScene is running
+//   game.advance(1.2);                // splash gone, modules started
+//   game.tap(StartScene::kPlayButtonName);
+//   game.advance(0.1);
+//   EXPECT_EQ(game.runningSceneType(), "TutorialStart");
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/base/Types.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Director.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "tests/support/RecordingHost.h"
+#include "tests/support/engine/EngineHarness.h"
+
+namespace engine {
+class GLRenderer;
+class Node;
+class NullAudioBackend;
+}  // namespace engine
+
+class AppDelegate;
+
+class GameHarness {
+public:
+    struct Options {
+        engine::Size frameSize{720.f, 1280.f};
+        float dpi = 320.f;
+        uint32_t seed = engine::Random::DEFAULT_SEED;
+        /// Wall time of the first frame (seconds since 1970).
+        double wallTime = engine::Clock::DEFAULT_VIRTUAL_WALL_TIME;
+        /// Draw through headless GL so screenshot() has pixels (slower).
+        bool offscreenGL = false;
+        /// Launch at construction; false leaves it to launch() (to prepare the save file first).
+        bool launch = true;
+    };
+
+    GameHarness();
+    explicit GameHarness(const Options& options);
+    ~GameHarness();
+    GameHarness(const GameHarness&) = delete;
+    GameHarness& operator=(const GameHarness&) = delete;
+
+    /// A new launch layer runs its launch; false (and a test failure) when it fails.
+    bool launch();
+    /// The game's shutdown: scenes dropped, launch layer destroyed (sound engine ended).
+    void shutdown();
+    /// shutdown() then launch() on the same writable folder.
+    bool restart();
+    AppDelegate* app() const { return _app.get(); }
+
+    engine::testing::EngineHarness& engineHarness() { return *_engine; }
+    engine::Director* director() const;
+    /// The temporary writable folder (ends with '/') and the save file in it.
+    const std::string& writablePath() const;
+    std::string savePath() const;
+
+    // --- time and input -------------------------------------------------------
+    void advance(double seconds);
+    void frames(int n);
+    /// Taps the node at a path of names below the running scene: a Button at
+    /// the centre of its touch zone, any other node at its content's centre.
+    bool tap(const std::string& path);
+    void tap(const engine::Vec2& point);
+    void drag(const engine::Vec2& from, const engine::Vec2& to, int steps = 4);
+    void backKey();
+    /// The launch layer's background / foreground callbacks (touches are cancelled first, as on a phone).
+    void background();
+    void foreground();
+
+    // --- what runs ------------------------------------------------------------
+    engine::Scene* runningScene() const;
+    /// Type name of the running scene ("" when none).
+    std::string runningSceneType() const;
+    template <class T>
+    T* runningSceneAs() const {
+        return dynamic_cast<T*>(runningScene());
+    }
+    /// Node at a path of names from the running scene, or null.
+    engine::Node* findNode(const std::string& path) const;
+    std::string dumpTree() const;
+
+    // --- the host and the sound -----------------------------------------------
+    vn::testing::RecordingHost& host() { return *_host; }
+    /// What the game played (the null backend of the engine's audio).
+    engine::NullAudioBackend* audio() const;
+
+    /// Draws the running scene through headless GL and saves a PNG; false (with
+    /// the reason as a test failure) without offscreenGL or without GL.
+    bool screenshot(const std::string& path);
+    /// Whether frames are drawn through headless GL (offscreenGL and a context could be made).
+    bool hasGL() const { return _gl != nullptr; }
+
+    /// The folder screenshots of the tests go to (in the build folder).
+    static std::string screenshotFolder();
+
+private:
+    Options _options;
+    std::unique_ptr<engine::testing::EngineHarness> _engine;
+    std::unique_ptr<vn::testing::RecordingHost> _host;
+    std::unique_ptr<AppDelegate> _app;
+    engine::GLRenderer* _gl = nullptr;  // the process's shared headless renderer, or null
+};
+
+/// GoogleTest fixture with a freshly launched game per test.
+class GameTest : public ::testing::Test {
+protected:
+    GameHarness game;
+};
