@@ -12,7 +12,7 @@ public:
     bool init() override;
     std::string getTypeName() const override { return "Lobby"; }
     /// The duel hub dialog (a stand-in without any look for now).
-    MPPopup* getMPPopup() const { return _mpPopup; }
+    virtual MPPopup* getMPPopup() const { return _mpPopup; }
     /// Shows the notice of a new duel invitation.
     virtual void triggerMPNotification(const std::string& name, const std::string& iconUrl);
 
