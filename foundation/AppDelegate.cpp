@@ -28,13 +28,13 @@ AppDelegate::~AppDelegate() {
     vn::SoundEngine::deinit();
 }
 
-bool AppDelegate::hasGLExtension(const char* prefix) {
+bool AppDelegate::hasGLExtension(const char* name) {
     engine::Director* director = engine::Director::getInstance();
     // Only a real SDL view owns a GL context; asking GL without one is undefined.
     auto* view = dynamic_cast<engine::SdlGLView*>(director->getOpenGLView());
     if (!view || !view->isOpenGLReady() || !view->makeCurrent()) return false;
     const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions && std::strstr(extensions, prefix) != nullptr;
+    return extensions && std::strstr(extensions, name) != nullptr;
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

@@ -37,9 +37,9 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
-    /// Whether the current GL context names an extension starting with prefix
+    /// Whether the current GL context's extension list contains name
     /// (false without a GL context, e.g. on the null view).
-    static bool hasGLExtension(const char* prefix);
+    static bool hasGLExtension(const char* name);
 
 private:
     static void _dispatchApplicationEvent(const char* name);

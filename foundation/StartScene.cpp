@@ -271,9 +271,8 @@ void StartScene::_addLegalLinks() {
         link.button = Button::create([path] { openLegalPage(path); }, content, press, kButtonPriority);
     }
 
-    Link& privacy = links[0];
-    Link& imprint = links[1];
-    Link& terms = links[2];
+    const Link& privacy = links[0];
+    const Link& imprint = links[1];
     const float privacyX = kLinkEdgeShare * privacy.labelWidth;
     const float imprintX = w - kLinkEdgeShare * imprint.labelWidth;
     const float privacyRight = privacyX + privacy.labelWidth / 2.f;
@@ -286,7 +285,6 @@ void StartScene::_addLegalLinks() {
         links[i].button->setPosition(positions[i]);
         addChild(links[i].button, links[i].z, links[i].name);
     }
-    (void)terms;
 }
 
 void StartScene::_setButtonsLocked(bool locked) {

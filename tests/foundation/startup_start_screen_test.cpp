@@ -9,6 +9,8 @@
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Node.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "foundation/Button.h"
 #include "foundation/Settings.h"
 #include "foundation/StartScene.h"
@@ -95,6 +97,32 @@ TEST_F(GameTest, TheLegalLinksOpenTheirPagesOnTheSettingsHost) {
     }
     EXPECT_EQ(game.runningSceneType(), "StartScene");
 }
+
+struct StoredBackground {
+    int stored;
+    const char* shown;
+};
+
+class StartScreenBackground : public ::testing::TestWithParam<StoredBackground> {};
+
+TEST_P(StartScreenBackground, ShowsTheStoredBackgroundOrTheDefaultOne) {
+    GameHarness game;
+    Storage::write("background", GetParam().stored);
+    ASSERT_TRUE(game.restart());
+    auto* sprite = dynamic_cast<engine::Sprite*>(game.findNode(std::string(StartScene::kBackgroundName) + "/sprite"));
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->getTexture(), nullptr);
+    const std::string& path = sprite->getTexture()->getPath();
+    EXPECT_TRUE(path.ends_with(GetParam().shown)) << path;
+    EXPECT_EQ(Storage::read("background", 0), GetParam().stored) << "the start screen only reads the choice";
+}
+
+// 39 and 41 are the background items; anything else (a damaged or foreign
+// value) shows the default picture instead of a placeholder.
+INSTANTIATE_TEST_SUITE_P(Backgrounds, StartScreenBackground,
+                         ::testing::Values(StoredBackground{0, "lobby/BG_0.png"}, StoredBackground{39, "lobby/BG_39.png"},
+                                           StoredBackground{41, "lobby/BG_41.png"}, StoredBackground{7, "lobby/BG_0.png"},
+                                           StoredBackground{-3, "lobby/BG_0.png"}));
 
 TEST_F(GameTest, ThePlayButtonPulsesAndShowsItsText) {
     auto* button = dynamic_cast<Button*>(game.findNode(StartScene::kPlayButtonName));
