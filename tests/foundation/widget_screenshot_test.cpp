@@ -1,0 +1,148 @@
+// The widgets drawn for real through the headless GL renderer: a dialog with a
+// speech bubble over a scene (the picture is written to the build folder as
+// widget_dialog_screenshot.png for a look), and the shader effect's whiteness
+// before and after the renderer is recreated.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/nodes/Label.h"
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/Image.h"
+#include "engine/render/ProgramState.h"
+#include "engine/render/TextureCache.h"
+#include "foundation/Button.h"
+#include "foundation/DialogBase.h"
+#include "foundation/FeedbackEffect.h"
+#include "foundation/Globals.h"
+#include "foundation/ShaderEffect.h"
+#include "foundation/Speechbubble.h"
+#include "foundation/Utils.h"
+#include "platform/SoundEngine.h"
+#include "tests/engine/render/render_test_support.h"
+
+namespace {
+
+using engine::Color4B;
+using engine::Image;
+using engine::Node;
+using engine::RefPtr;
+using engine::Size;
+using engine::Vec2;
+using engine::testing::colorNear;
+
+// Half a phone: big enough to read, small enough for the software rasteriser.
+constexpr float kWidth = 360.f;
+constexpr float kHeight = 640.f;
+constexpr int kDpi = 160;
+const Color4B kSky(120, 190, 230, 255);
+
+class WidgetScreenshotTest : public engine::testing::EngineTest {
+protected:
+    void SetUp() override {
+        gl = engine::testing::sharedGLRenderer();
+        if (!gl) GTEST_SKIP() << "no OpenGL ES 2 context could be made (SDL offscreen video driver with EGL)";
+        harness.setFrameSize(Size(kWidth, kHeight));
+        // The shared context's surface stays small; the frame is drawn offscreen.
+        const Size surface(engine::testing::kGLFrameSide, engine::testing::kGLFrameSide);
+        gl->setFrameSize(Size(kWidth, kHeight), surface);
+        gl->setClearColor(engine::Color4F(0.f, 0.f, 0.f, 1.f));
+        harness.director()->setRenderer(gl);
+        setScreenGlobals(kWidth, kHeight, kDpi);
+        GAME_FONT = kGameFontPath;
+        GAME_TEXT_COLOR = kGameTextColor;
+        vn::SoundEngine::init();
+        scene = engine::Scene::create();
+        harness.runWithScene(scene);
+        scene->addChild(engine::LayerColor::create(kSky), -10);
+    }
+    void TearDown() override {
+        if (!gl) return;
+        vn::SoundEngine::deinit();
+        gl->setFrameSize(Size(engine::testing::kGLFrameSide, engine::testing::kGLFrameSide));
+        engine::TextureCache::getInstance().removeAllTextures();
+    }
+
+    RefPtr<Image> drawFrame() {
+        harness.frames(1);
+        return RefPtr<Image>(gl->readFramePixels());
+    }
+    /// Pixel at a world point (origin bottom-left).
+    static uint32_t at(const Image& image, float x, float y) {
+        return image.getPixel(static_cast<int>(x), image.getHeight() - 1 - static_cast<int>(y));
+    }
+
+    engine::GLRenderer* gl = nullptr;
+    engine::Scene* scene = nullptr;
+};
+
+TEST_F(WidgetScreenshotTest, DialogWithBubbleOverAScene) {
+    Node* look = Utils::createNodeWithSprite("ui/btn_play.png", Size(0.3f * kWidth, 0.f), Vec2::ANCHOR_MIDDLE);
+    Button* play = Button::create(nullptr, look, Button::PressBehaviour{}, -1);
+    play->setPosition(kWidth / 2.f, 0.15f * kHeight);
+    scene->addChild(play);
+
+    DialogBase* dialog = DialogBase::create();
+    const Size size(0.85f * kWidth, 0.5f * kHeight);
+    dialog->setDialogSize(size);
+    engine::Label* title = Utils::createLabel("Hallo!", 0.09f * kWidth);
+    title->setPosition(size.width / 2.f, 0.85f * size.height);
+    dialog->addChild(title, 2);
+    Speechbubble* bubble = Utils::createSpeechBubble("Schön, dass du da bist!", Size(0.7f * kWidth, 0.16f * kHeight), 0.f);
+    bubble->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    bubble->setPosition(size.width / 2.f, 0.5f * size.height);
+    dialog->addChild(bubble, 2);
+    dialog->setVisible(false);
+    scene->addChild(dialog, 10);
+    harness.frames(1);
+    dialog->start();
+    harness.advance(0.4);
+
+    RefPtr<Image> frame = drawFrame();
+    ASSERT_TRUE(frame);
+    const std::string path = std::string(VQ_BINARY_DIR) + "/widget_dialog_screenshot.png";
+    EXPECT_TRUE(gl->saveScreenshot(path));
+
+    // Outside the frame the fader dims the sky.
+    const float dim = 1.f - 150.f / 255.f;
+    const uint32_t dimmedSky = Image::rgba(uint8_t(kSky.r * dim), uint8_t(kSky.g * dim), uint8_t(kSky.b * dim), 255);
+    EXPECT_TRUE(colorNear(at(*frame, 5.f, kHeight - 5.f), dimmedSky, 4));
+    EXPECT_TRUE(colorNear(at(*frame, kWidth - 5.f, 5.f), dimmedSky, 4));
+    // The frame's cream fill below the bubble, and the bubble's white inside.
+    const uint32_t fill = at(*frame, kWidth / 2.f, 0.3f * kHeight);
+    EXPECT_GT(engine::testing::red(fill), 200) << std::hex << fill;
+    EXPECT_GT(engine::testing::green(fill), 180) << std::hex << fill;
+    const uint32_t inBubble = at(*frame, 0.2f * kWidth, 0.5f * kHeight);
+    EXPECT_FALSE(colorNear(inBubble, fill, 8)) << "the bubble stands out from the frame";
+    // The close button sits in the frame's top right corner.
+    const Vec2 close = dialog->getCloseButton()->convertToWorldSpace(Vec2::ZERO);
+    EXPECT_GT(close.x, kWidth / 2.f);
+    EXPECT_GT(close.y, kHeight / 2.f);
+    EXPECT_FALSE(colorNear(at(*frame, close.x, close.y), fill, 8));
+}
+
+TEST_F(WidgetScreenshotTest, ShaderEffectWhitensAndSurvivesARecreatedRenderer) {
+    RefPtr<ShaderEffect> effect(ShaderEffect::create("shaders/white.frag"));
+    ASSERT_TRUE(effect->isUsingFileSource());
+    engine::Sprite* star = engine::Sprite::create("icons/star.png");
+    star->setPosition(kWidth / 2.f, kHeight / 2.f);
+    star->setProgramState(effect->getGLProgramState());
+    scene->addChild(star);
+
+    const uint32_t plain = at(*drawFrame(), kWidth / 2.f, kHeight / 2.f);
+    EXPECT_FALSE(colorNear(plain, Image::rgba(255, 255, 255, 255), 8)) << std::hex << plain;
+    effect->setWhiteness(3.f);  // clamped to full white
+    EXPECT_TRUE(colorNear(at(*drawFrame(), kWidth / 2.f, kHeight / 2.f), Image::rgba(255, 255, 255, 255), 3));
+    EXPECT_NE(effect->getGLProgramState()->getGLProgram(), 0u);
+
+    gl->notifyContextRecreated();
+    EXPECT_TRUE(colorNear(at(*drawFrame(), kWidth / 2.f, kHeight / 2.f), Image::rgba(255, 255, 255, 255), 3))
+        << "rebuilt with the same source and whiteness";
+    EXPECT_FALSE(effect->getGLProgramState()->hasFailed());
+    effect->setWhiteness(0.f);
+    EXPECT_TRUE(colorNear(at(*drawFrame(), kWidth / 2.f, kHeight / 2.f), plain, 3));
+}
+
+}  // namespace
