@@ -172,12 +172,10 @@ void Button::_playPressed() {
     using namespace engine;
     const float duration = _behaviour.duration;
     if (_behaviour.type == PRESS_SCALE) {
-        _container->stopActionByTag(PRESS_ACTION_TAG);
         Utils::replaceAction(_container, PRESS_ACTION_TAG,
                              EaseSineInOut::create(ScaleTo::create(duration, _behaviour.pressedScale)));
     } else if (_behaviour.type == PRESS_SHOW_NODE) {
         if (duration > 0.f) {
-            _pressedNode->stopActionByTag(PRESS_ACTION_TAG);
             _pressedNode->setVisible(true);
             _pressedNode->setOpacity(kTransparent);
             Utils::replaceAction(_pressedNode, PRESS_ACTION_TAG,
@@ -193,12 +191,11 @@ void Button::_playReleased() {
     using namespace engine;
     const float duration = _behaviour.duration;
     if (_behaviour.type == PRESS_SCALE) {
-        _container->stopActionByTag(PRESS_ACTION_TAG);
+        // Released from wherever the press animation got to: from the pressed scale.
         _container->setScale(_behaviour.pressedScale);
         Utils::replaceAction(_container, PRESS_ACTION_TAG, EaseSineInOut::create(ScaleTo::create(duration, 1.f)));
     } else if (_behaviour.type == PRESS_SHOW_NODE) {
         if (duration > 0.f) {
-            _pressedNode->stopActionByTag(PRESS_ACTION_TAG);
             _pressedNode->setOpacity(kOpaque);
             Utils::replaceAction(_pressedNode, PRESS_ACTION_TAG,
                                  Sequence::create(FadeTo::create(duration, kTransparent), Hide::create()));
