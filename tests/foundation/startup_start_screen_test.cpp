@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "engine/audio/NullAudioBackend.h"
+#include "engine/core/Director.h"
+#include "engine/core/Event.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerCustom.h"
 #include "engine/core/Node.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "foundation/Button.h"
+#include "foundation/EventData.h"
 #include "foundation/Settings.h"
 #include "foundation/StartScene.h"
 #include "foundation/Storage.h"
@@ -194,6 +199,20 @@ TEST_F(GameTest, TheModuleStartSendsTheAdsSetUpWithBothBanners) {
                                 "\",\"bannerList\":[{\"id\":\"ersterBanner\",\"format\":1},"
                                 "{\"id\":\"popup_banner\",\"format\":2}],\"videoAdId\":\"" +
                                 Settings::getVideoAppId() + "\"}");
+}
+
+TEST_F(GameTest, HostEventsReachTheModulesOnlyOnceTheyHaveStarted) {
+    std::vector<std::string> adsEvents;
+    game.director()->getEventDispatcher()->addCustomEventListener("ads", [&adsEvents](engine::EventCustom* event) {
+        adsEvents.push_back(static_cast<const EventData*>(event->getUserData())->getEvent());
+    });
+    const std::string completed = "{\"state\":\"completed\"}";
+    game.sendHostEvent("ads", "onReceivedVideoState", completed);
+    EXPECT_TRUE(adsEvents.empty()) << "nobody listens before the module start";
+
+    game.advance(0.2);
+    game.sendHostEvent("ads", "onReceivedVideoState", completed);
+    EXPECT_EQ(adsEvents, std::vector<std::string>{"onCompletedVideo"});
 }
 
 TEST(StartupLogin, GameServicesLoginOnlyForPlayersWhoLoggedInBefore) {

@@ -16,6 +16,9 @@
 #include "foundation/Button.h"
 #include "foundation/Storage.h"
 #include "foundation/StartScene.h"
+#include "platform/AdsModule.h"
+#include "platform/MultiplayerModule.h"
+#include "platform/PlatformBridge.h"
 
 namespace {
 
@@ -96,6 +99,11 @@ bool GameHarness::launch() {
     d->setOpenGLView(_engine->view());
     d->setRenderer(_gl ? static_cast<engine::Renderer*>(_gl) : &_engine->renderer());
     d->startAnimation();
+    // Each launch is a new process for the game: module state and bridge
+    // registrations of an earlier test or start are gone.
+    vn::PlatformBridge::clearCallbacks();
+    vn::AdsModule::reset();
+    vn::MultiplayerModule::reset();
     _app = std::make_unique<AppDelegate>();
     if (!_app->applicationDidFinishLaunching()) {
         ADD_FAILURE() << "the launch layer did not start";
@@ -182,6 +190,11 @@ engine::Node* GameHarness::findNode(const std::string& path) const {
 
 std::string GameHarness::dumpTree() const {
     return _engine->dumpTree();
+}
+
+void GameHarness::sendHostEvent(const std::string& module, const std::string& event, const std::string& data) {
+    _host->sendEvent(module, event, data);
+    frames(1);
 }
 
 engine::NullAudioBackend* GameHarness::audio() const {

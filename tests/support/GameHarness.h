@@ -96,7 +96,10 @@ public:
     std::string dumpTree() const;
 
     // --- the host and the sound -----------------------------------------------
+    /// Every command the game sent (module, method, data), and event injection.
     vn::testing::RecordingHost& host() { return *_host; }
+    /// An event from the host, delivered: it reaches the game during the one frame this runs.
+    void sendHostEvent(const std::string& module, const std::string& event, const std::string& data);
     /// What the game played (the null backend of the engine's audio).
     engine::NullAudioBackend* audio() const;
 
