@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Director.h"
-#include "foundation/Globals.h"
 #include "foundation/Storage.h"
 #include "lobby/Lobby.h"
 #include "lobby/Shop.h"
@@ -59,7 +58,7 @@ class RecordingLobby : public Lobby {
 public:
     static RecordingLobby* create() { return engine::createAutoreleased<RecordingLobby>(); }
     bool init() override {
-        if (!Lobby::init()) return false;
+        if (!engine::Scene::init()) return false;
         _hub = RecordingPopup::create();
         addChild(_hub, 101, "_recordingHub");
         return true;
@@ -81,8 +80,7 @@ class RecordingShop : public Shop {
 public:
     static RecordingShop* create() { return engine::createAutoreleased<RecordingShop>(); }
     bool init() override {
-        if (!Shop::init()) return false;
-        removeChildByName("_mpPopup");
+        if (!engine::Scene::init()) return false;
         addChild(RecordingPopup::create(), 100, "_mpPopup");
         return true;
     }
@@ -95,6 +93,7 @@ protected:
 class RecordingGame : public GameBase {
 public:
     static RecordingGame* create() { return engine::createAutoreleased<RecordingGame>(); }
+    bool init() override { return engine::Scene::init(); }
     void saveRating(int rating) override { CallLog::add("game.saveRating(" + std::to_string(rating) + ")"); }
 
 protected:
@@ -105,6 +104,7 @@ protected:
 class RecordingMatch : public MultiplayerGame {
 public:
     static RecordingMatch* create() { return engine::createAutoreleased<RecordingMatch>(); }
+    bool init() override { return engine::Scene::init(); }
     void setPlayServicesState(bool connected) override {
         CallLog::add("match.setPlayServicesState(" + std::to_string(connected) + ")");
     }
@@ -139,9 +139,6 @@ class PlatformFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         CallLog::lines().clear();
-        // The stand-in scenes lay themselves out in frame pixels.
-        DISPLAY_WIDTH = harness.director()->getWinSize().width;
-        DISPLAY_HEIGHT = harness.director()->getWinSize().height;
         PlatformBridge::clearCallbacks();
         MultiplayerModule::reset();
         AdsModule::reset();
