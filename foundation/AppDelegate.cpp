@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/platform/GLView.h"
+#include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/SdlGLView.h"
 #include "foundation/EventData.h"
 #include "foundation/Globals.h"
@@ -26,6 +27,10 @@ AppDelegate::AppDelegate() {
 
 AppDelegate::~AppDelegate() {
     vn::SoundEngine::deinit();
+    if (_renderer) {
+        engine::Director* director = engine::Director::getInstance();
+        if (director->getRenderer() == _renderer.get()) director->setRenderer(nullptr);
+    }
 }
 
 bool AppDelegate::hasGLExtension(const char* name) {
@@ -43,24 +48,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     VQ_LOG("!!!! GL_QCOM: %i", hasGLExtension(kQcomExtension) ? 1 : 0);
 
     engine::Director* director = engine::Director::getInstance();
-    if (!director->getOpenGLView()) {
-        engine::SdlGLView::Options options;
-        options.title = kViewName;
-        engine::GLView* view = engine::SdlGLView::create(options);
-        if (!view) {
-            VQ_WARN("No window could be opened; the game runs on a view without a screen.");
-            engine::NullGLView* nullView = engine::NullGLView::create();
-            nullView->setViewName(kViewName);
-            view = nullView;
-        }
-        director->setOpenGLView(view);
-    }
-
+    if (!director->getOpenGLView()) _createView();
     engine::GLView* view = director->getOpenGLView();
     const engine::Size& frame = view->getFrameSize();
     setScreenGlobals(frame.width, frame.height, static_cast<int>(view->getDpi()));
 
-    director->setAnimationInterval(1.0 / 60.0);
+    director->setAnimationInterval(kAnimationInterval);
 
     StartScene* scene = StartScene::create();
     if (!scene) {
@@ -69,6 +62,27 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     director->runWithScene(scene);
     return true;
+}
+
+void AppDelegate::_createView() {
+    engine::Director* director = engine::Director::getInstance();
+    engine::SdlGLView::Options options;
+    options.title = kViewName;
+    if (engine::SdlGLView* view = engine::SdlGLView::create(options)) {
+        director->setOpenGLView(view);
+        auto renderer = std::make_unique<engine::GLRenderer>();
+        if (renderer->init(view->getFrameSize(), view->getDrawableSize())) {
+            _renderer = std::move(renderer);
+            director->setRenderer(_renderer.get());
+        } else {
+            VQ_WARN("The GL renderer could not start; the game draws nothing.");
+        }
+        return;
+    }
+    VQ_WARN("No window could be opened; the game runs on a view without a screen.");
+    engine::NullGLView* view = engine::NullGLView::create();
+    view->setViewName(kViewName);
+    director->setOpenGLView(view);
 }
 
 void AppDelegate::applicationDidEnterBackground() {

@@ -13,10 +13,16 @@
 // alive for that one synchronous dispatch).
 //
 // Destroying the launch layer is the game's shutdown: the sound engine is
-// ended. One launch layer lives per process; a new one starts the game's
+// ended (and a renderer the launch made for its own view is released). One launch layer lives per process; a new one starts the game's
 // process-wide start-up over (tests boot several in one test process).
 
+#include <memory>
+
 #include "engine/platform/Application.h"
+
+namespace engine {
+class GLRenderer;
+}
 
 class AppDelegate : public engine::Application {
 public:
@@ -26,6 +32,8 @@ public:
     static constexpr const char* kApplicationEvent = "application";
     static constexpr const char* kEnterBackground = "onEnterBackground";
     static constexpr const char* kEnterForeground = "onEnterForeground";
+    /// Seconds between frames.
+    static constexpr double kAnimationInterval = 1.0 / 60.0;
     /// GL extension whose presence is logged at launch (nothing depends on it).
     static constexpr const char* kQcomExtension = "GL_QCOM";
 
@@ -43,4 +51,9 @@ public:
 
 private:
     static void _dispatchApplicationEvent(const char* name);
+    /// Makes and sets a window with its renderer when the program set no view.
+    void _createView();
+
+    /// The renderer of a view this launch layer made itself (null when the program set the view).
+    std::unique_ptr<engine::GLRenderer> _renderer;
 };
