@@ -8,6 +8,11 @@
 
 namespace vqhost {
 
+namespace {
+// A small allowance, so an answer due after whole frames is not a frame late from rounding.
+constexpr double kFrameRounding = 1e-6;
+}  // namespace
+
 ClockAnswerQueue::ClockAnswerQueue(Deliver deliver, Tick tick)
     : _deliver(std::move(deliver)), _tick(std::move(tick)) {
     engine::Director::getInstance()->getScheduler()->scheduleUpdate([this](float dt) { _update(dt); }, this,
@@ -33,8 +38,6 @@ void ClockAnswerQueue::_update(float dt) {
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _elapsed += dt;
-        // A small allowance, so an answer due after whole frames is not a frame late from rounding.
-        constexpr double kFrameRounding = 1e-6;
         while (!_events.empty() && _events.begin()->due <= _elapsed + kFrameRounding) {
             due.push_back(_events.begin()->event);
             _events.erase(_events.begin());
