@@ -57,8 +57,14 @@ void AdsModule::init(const Initializer& initializer) {
                                           escapeJsonString(initializer.videoAdId) + "\"}");
 }
 
+bool AdsModule::isBusy() {
+    // The give-up timer runs exactly while a request is open; without it (the
+    // engine was restarted under the module) no request can still be answered.
+    return _busy && scheduler()->isScheduled(VIDEO_GIVE_UP_KEY, &kGiveUpTarget);
+}
+
 void AdsModule::playVideo(bool withSound) {
-    if (_busy) return;
+    if (isBusy()) return;
     _busy = true;
     scheduler()->schedule([](float) { _giveUpVideo(); }, &kGiveUpTarget, nullptr, 0.f, 0, VIDEO_GIVE_UP_SECONDS,
                           false, VIDEO_GIVE_UP_KEY);
@@ -71,8 +77,8 @@ void AdsModule::onPlatformEvent(const std::string& event, const std::string& dat
     HostEventData json(MODULE_KEY, event, data);
     std::string state;
     if (!json.getString("state", state)) return;
-    _cancelGiveUp();
     _dispatchVideoEvent(videoEventName(state));
+    _cancelGiveUp();
     _busy = false;
 }
 

@@ -54,7 +54,8 @@ public:
     /// argument means "with sound": callers pass !Storage bool "sound_muted".
     /// Does nothing while a request is open.
     static void playVideo(bool withSound);
-    static bool isBusy() { return _busy; }
+    /// A request is open: sent, not answered, not given up.
+    static bool isBusy();
 
     /// The event callback (public so tests can drive it without the bridge).
     static void onPlatformEvent(const std::string& event, const std::string& data);

@@ -1,4 +1,5 @@
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/Event.h"
 #include "foundation/EventData.h"
@@ -104,6 +105,14 @@ TEST_F(AdsTest, TheGiveUpOutlivesTheSceneThatAskedAndAnAnswerCancelsIt) {
     harness.advance(AdsModule::VIDEO_GIVE_UP_SECONDS + 1.0);
     EXPECT_EQ(received, (std::vector<std::string>{"onStartedVideo", "onCompletedVideo"}))
         << "an answered request is not given up later";
+}
+
+TEST_F(AdsTest, ARequestLostWithARestartedEngineDoesNotBlockTheNext) {
+    AdsModule::playVideo(true);
+    harness.director()->getScheduler()->unscheduleAll();
+    EXPECT_FALSE(AdsModule::isBusy());
+    AdsModule::playVideo(true);
+    EXPECT_EQ(host.count("ads", "playVideo"), 2u);
 }
 
 }  // namespace
