@@ -5,6 +5,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/nodes/Label.h"
+#include "foundation/Button.h"
 
 namespace app {
 
@@ -59,6 +60,11 @@ Label* findVisibleLabelWithText(Node* root, const std::string& text) {
 engine::Vec2 worldCentre(const Node* node) {
     const engine::Size& size = node->getContentSize();
     return node->convertToWorldSpace(engine::Vec2(size.width * 0.5f, size.height * 0.5f));
+}
+
+engine::Vec2 tapPoint(const Node* node) {
+    if (dynamic_cast<const Button*>(node)) return node->convertToWorldSpace(engine::Vec2::ZERO);
+    return worldCentre(node);
 }
 
 namespace {

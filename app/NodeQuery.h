@@ -25,6 +25,9 @@ engine::Node* resolveNodeReference(engine::Node* root, const std::string& refere
 engine::Label* findVisibleLabelWithText(engine::Node* root, const std::string& text);
 /// Centre of the node's content rectangle in world coordinates.
 engine::Vec2 worldCentre(const engine::Node* node);
+/// Where a finger taps the node: a game Button at the centre of its touch zone
+/// (the button's own origin), any other node at worldCentre.
+engine::Vec2 tapPoint(const engine::Node* node);
 /// The subtree as JSON: type, name, world position ("x", "y" of the position
 /// point), content size, visible, opacity, a label's "text" (other nodes'
 /// getDescription() as "description"), children in drawing order.

@@ -122,7 +122,7 @@ bool ScriptPlayer::_start(const ScriptCommand& cmd) {
                 _fail(cmd, "node '" + cmd.argument + "' is not visible");
                 return true;
             }
-            point = worldCentre(node);
+            point = tapPoint(node);
         }
         _tapPoint = point;
         _touch(kBegan, point);

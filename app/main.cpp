@@ -1,7 +1,6 @@
-// The desktop program. The launch layer is chosen here: the demo of the
-// engine's visual nodes until the game's own application is plugged in.
+// The desktop program: the game, or the engine's node demo with --demo.
 
-#include "app/DemoApplication.h"
+#include "app/GameApplication.h"
 #include "app/Program.h"
 
-int main(int argc, char** argv) { return app::programMain(argc, argv, &app::createDemoApplication); }
+int main(int argc, char** argv) { return app::programMain(argc, argv, &app::createApplication); }

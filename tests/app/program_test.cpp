@@ -81,13 +81,26 @@ TEST_F(ProgramTest, HeadlessRunWritesAScreenshotOfTheFrame) {
 
 TEST_F(ProgramTest, AScriptPlaysThroughTheDemo) {
     // The sample script shipped with the program, so it stays in step with the demo.
-    const ProcessResult r = run("--headless --fast --script '" + std::string(VQ_SOURCE_DIR) + "/app/scripts/demo.script'");
+    const ProcessResult r = run("--demo --headless --fast --script '" + std::string(VQ_SOURCE_DIR) + "/app/scripts/demo.script'");
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(pngSize(_dir / "shots" / "after.png"), std::make_pair(720u, 1280u));
     std::ifstream dump(_dir / "tree.json");
     std::stringstream json;
     json << dump.rdbuf();
     EXPECT_NE(json.str().find("\"Getippt: 2\""), std::string::npos);
+}
+
+TEST_F(ProgramTest, TheGameStartsAtTheStartScreenAndPlayLeadsToTheTutorial) {
+    writeScript("start.script",
+                "wait 1.2\n"
+                "expect-scene StartScene\n"
+                "expect-text Spielen\n"
+                "tap realbutton\n"
+                "wait 0.1\n"
+                "expect-scene TutorialStart\n");
+    const ProcessResult r = run("--headless --fast --script start.script");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(fs::exists(_dir / "data" / "varnokQuiz.gamedata")) << "the first start writes the profile";
 }
 
 TEST_F(ProgramTest, FailuresEndWithStatusOneAndNameTheLine) {
