@@ -15,6 +15,17 @@ public:
     virtual MPPopup* getMPPopup() const { return _mpPopup; }
     /// Shows the notice of a new duel invitation.
     virtual void triggerMPNotification(const std::string& name, const std::string& iconUrl);
+    /// The quest tutorial is running: the quest list then hides its preview
+    /// row (stand-in: never).
+    virtual bool isQuestTutActive() const { return false; }
+    /// The quest list may show its done sign on the quests button (stand-in: always).
+    virtual bool questDoneMarkerViable() const { return true; }
+    /// A quest reward was claimed without a level-up: the quest tutorial moves
+    /// on (stand-in: nothing).
+    virtual void resetQuestTutorial() {}
+    /// The play button's action; the quest details call it when a claim raised
+    /// the level (stand-in: nothing).
+    virtual void startSwitchingToGame() {}
 
 private:
     MPPopup* _mpPopup = nullptr;
