@@ -164,10 +164,11 @@ public:
 
     // --- moods ----------------------------------------------------------------
     // Each returns the duration in seconds of the animation now on track 0.
+    // The awake moods (default, positive, negative) end a snoring loop.
 
     /// The default loop.
     float setDefaultState();
-    /// The euphoric jump, looping; ends a snoring loop.
+    /// The euphoric jump, looping.
     float setPositiveState();
     /// loop false: the transition to grumpy once; loop true: "grumpyidle" looping.
     float setNegativeState(bool loop);

@@ -234,6 +234,13 @@ TEST_F(AvatarTest, AnItemInTheWrongPlaceIsNotWorn) {
     avatar->reloadAvatar();
     expectBareAdultExcept(*avatar, {}, 42);
     EXPECT_EQ(avatar->getCompanionNode(), nullptr) << "the companion shows through its flag only";
+
+    // A picture the skeleton lacks is left out with a log line, the slot keeps what it shows.
+    log.clear();
+    EXPECT_FALSE(avatar->setAttachment("Allheadaccessoires", "Tcap"));
+    EXPECT_FALSE(avatar->setAttachment("Temptyt", "Tcap"));
+    EXPECT_EQ(avatar->getAttachment("Allheadaccessoires"), "empty2");
+    EXPECT_EQ(log.warnings() + log.errors(), 2u) << log.joined();
 }
 
 TEST_F(AvatarTest, TheTeenShowsTheGenericCapShirtAndGlasses) {
