@@ -1,0 +1,23 @@
+#include "lobby/LobbyDialogHooks.h"
+
+#include "foundation/Navi.h"
+#include "lobby/PaymentPopup.h"
+#include "lobby/SettingsDialog.h"
+
+void installLobbyDialogHooks() {
+    Navi::Hooks hooks = Navi::getHooks();
+    hooks.makeEnergyPopup = []() -> DialogBase* {
+        PaymentPopup* popup = PaymentPopup::create();
+        if (popup) popup->setVisible(false);
+        return popup;
+    };
+    hooks.openEnergyPopup = [](DialogBase* dialog, int page) {
+        if (auto* popup = dynamic_cast<PaymentPopup*>(dialog)) {
+            popup->startWithType(page);
+        } else if (dialog) {
+            dialog->start();
+        }
+    };
+    hooks.makeSettingsDialog = []() -> DialogBase* { return SettingsDialog::create(); };
+    Navi::setHooks(hooks);
+}
