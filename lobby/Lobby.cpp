@@ -8,6 +8,9 @@ namespace {
 // Until the real screen exists, a visible line says where the game has arrived.
 constexpr const char* kStandInText = "Lobby (Platzhalter)";
 constexpr float kStandInFontShare = 0.06f;
+// Edge margin: a tenth of the bottom bar's share of the screen height.
+constexpr float kEndMarginBarShare = 0.125f;
+constexpr float kEndMarginShare = 0.1f;
 }  // namespace
 
 Lobby* Lobby::create() {
@@ -22,8 +25,18 @@ bool Lobby::init() {
         addChild(label, 0, "standInLabel");
     }
     _mpPopup = MPPopup::create();
+    // The duel hub is a closed dialog until something opens it.
+    _mpPopup->setVisible(false);
     addChild(_mpPopup, 100, "_mpPopup");
     return true;
 }
 
 void Lobby::triggerMPNotification(const std::string&, const std::string&) {}
+
+float Lobby::getEndMargin() { return DISPLAY_HEIGHT * kEndMarginBarShare * kEndMarginShare; }
+
+void Lobby::wakeUpAvatar() {}
+
+void Lobby::toggleSocial(bool) {}
+
+bool Lobby::isPanelBusy() const { return false; }

@@ -27,6 +27,17 @@ public:
     /// the level (stand-in: nothing).
     virtual void startSwitchingToGame() {}
 
+    /// Margin of the corner buttons and the bars from the screen edges:
+    /// DISPLAY_HEIGHT * 0.125 * 0.1.
+    static float getEndMargin();
+    /// Replaces the avatar by a fresh one after energy came back (stand-in: nothing yet).
+    virtual void wakeUpAvatar();
+    /// Slides the corner buttons out (hide) or in (stand-in: nothing yet).
+    virtual void toggleSocial(bool hide);
+    /// An achievement, quest or category panel is open or moving, so the
+    /// experience bar leaves touches alone (stand-in: no panels yet, false).
+    virtual bool isPanelBusy() const;
+
 private:
     MPPopup* _mpPopup = nullptr;
 
