@@ -98,7 +98,8 @@ public:
 
 protected:
     VQ_CREATABLE;
-    RecordingGame() = default;
+    // Out of line: the game scene's members are only complete in a source file.
+    RecordingGame();
 };
 
 class RecordingMatch : public MultiplayerGame {
