@@ -112,7 +112,11 @@ private:
 
 bool prepareFiles(const ProgramOptions& options) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string assets = options.assetDir.empty() ? defaultAssetDir() : options.assetDir;
+    std::string assets = options.assetDir.empty() ? defaultAssetDir() : options.assetDir;
+    // Every lookup below the root works from the full path (a relative root
+    // would be resolved twice by full-path checks).
+    std::error_code absoluteError;
+    if (const auto full = std::filesystem::absolute(assets, absoluteError); !absoluteError) assets = full.string();
     if (!files->isDirectoryExist(assets)) {
         VQ_WARN("Asset folder '%s' does not exist; pictures and sounds will be missing.", assets.c_str());
     }
