@@ -276,8 +276,13 @@ void GameBase::_initGUI() {
         if (_app == APP_TOPANSWER) _timer->setDefaultMaxTime(kTopAnswerTime);
         if (_timer->getBar()) _timer->getBar()->setScale(s);
         _timer->setContainerSize(0.f, 0.f);
-        _timer->setPosition(
-            Vec2(-_timer->getContentSize().width / 2.f + kTimerInsetX * s, timelineY + kTimerInsetY * s));
+        // The bar sits centred in its track. Fixed insets (6, 20) px suit only
+        // a bar much smaller than its track; our fill picture has the track's
+        // own size and would stick out above and to the right.
+        const Size bar = _timer->getContentSize();
+        const float insetX = timeline ? (timelineSize.width - bar.width) / 2.f : kTimerInsetX * s;
+        const float insetY = timeline ? (timelineSize.height - bar.height) / 2.f : kTimerInsetY * s;
+        _timer->setPosition(Vec2(-timelineSize.width / 2.f + insetX, timelineY + insetY));
         _board->addChild(_timer, 10, kTimerName);
     }
     engine::Sprite* clock = engine::Sprite::create("game/BG_Timer.png");

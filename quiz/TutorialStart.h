@@ -1,5 +1,6 @@
 #pragma once
-// Stand-in for the first-start tutorial until it is built; the start screen's routes already lead here.
+// Stand-in for the first-start tutorial until it is built; the start screen's routes already lead here,
+// and a tap starts the first top-answer game with the player's avatar.
 
 #include <string>
 
@@ -14,4 +15,7 @@ public:
 protected:
     VQ_CREATABLE;
     TutorialStart() = default;
+
+private:
+    bool _leaving = false;
 };
