@@ -1,10 +1,11 @@
 // The widgets drawn for real through the headless GL renderer: a dialog with a
-// speech bubble over a scene (the picture is written to the build folder as
-// widget_dialog_screenshot.png for a look), and the shader effect's whiteness
-// before and after the renderer is recreated.
+// speech bubble over a scene (the picture is written to the screenshot folder
+// as widget_dialog_screenshot.png for a look), and the shader effect's
+// whiteness before and after the renderer is recreated.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/nodes/Label.h"
@@ -22,6 +23,7 @@
 #include "foundation/Utils.h"
 #include "platform/SoundEngine.h"
 #include "tests/engine/render/render_test_support.h"
+#include "tests/support/GameHarness.h"
 
 namespace {
 
@@ -39,34 +41,36 @@ constexpr float kHeight = 640.f;
 constexpr int kDpi = 160;
 const Color4B kSky(120, 190, 230, 255);
 
-class WidgetScreenshotTest : public engine::testing::EngineTest {
+/// Draws through the game harness's headless GL (the process's one context
+/// for game tests), without launching the game: the scene is ours.
+class WidgetScreenshotTest : public ::testing::Test {
 protected:
+    static GameHarness::Options options() {
+        GameHarness::Options o;
+        o.frameSize = Size(kWidth, kHeight);
+        o.dpi = static_cast<float>(kDpi);
+        o.offscreenGL = true;
+        o.launch = false;
+        return o;
+    }
+
     void SetUp() override {
-        gl = engine::testing::sharedGLRenderer();
-        if (!gl) GTEST_SKIP() << "no OpenGL ES 2 context could be made (SDL offscreen video driver with EGL)";
-        harness.setFrameSize(Size(kWidth, kHeight));
-        // The shared context's surface stays small; the frame is drawn offscreen.
-        const Size surface(engine::testing::kGLFrameSide, engine::testing::kGLFrameSide);
-        gl->setFrameSize(Size(kWidth, kHeight), surface);
-        gl->setClearColor(engine::Color4F(0.f, 0.f, 0.f, 1.f));
-        harness.director()->setRenderer(gl);
+        gl = dynamic_cast<engine::GLRenderer*>(game.director()->getRenderer());
+        if (!game.hasGL() || !gl) GTEST_SKIP() << "no OpenGL ES 2 context could be made (SDL offscreen video driver with EGL)";
         setScreenGlobals(kWidth, kHeight, kDpi);
         GAME_FONT = kGameFontPath;
         GAME_TEXT_COLOR = kGameTextColor;
         vn::SoundEngine::init();
         scene = engine::Scene::create();
-        harness.runWithScene(scene);
+        game.engineHarness().runWithScene(scene);
         scene->addChild(engine::LayerColor::create(kSky), -10);
     }
     void TearDown() override {
-        if (!gl) return;
-        vn::SoundEngine::deinit();
-        gl->setFrameSize(Size(engine::testing::kGLFrameSide, engine::testing::kGLFrameSide));
-        engine::TextureCache::getInstance().removeAllTextures();
+        if (gl) vn::SoundEngine::deinit();
     }
 
     RefPtr<Image> drawFrame() {
-        harness.frames(1);
+        game.frames(1);
         return RefPtr<Image>(gl->readFramePixels());
     }
     /// Pixel at a world point (origin bottom-left).
@@ -74,6 +78,7 @@ protected:
         return image.getPixel(static_cast<int>(x), image.getHeight() - 1 - static_cast<int>(y));
     }
 
+    GameHarness game{options()};
     engine::GLRenderer* gl = nullptr;
     engine::Scene* scene = nullptr;
 };
@@ -96,13 +101,15 @@ TEST_F(WidgetScreenshotTest, DialogWithBubbleOverAScene) {
     dialog->addChild(bubble, 2);
     dialog->setVisible(false);
     scene->addChild(dialog, 10);
-    harness.frames(1);
+    game.frames(1);
     dialog->start();
-    harness.advance(0.4);
+    game.advance(0.4);
 
     RefPtr<Image> frame = drawFrame();
     ASSERT_TRUE(frame);
-    const std::string path = std::string(VQ_BINARY_DIR) + "/widget_dialog_screenshot.png";
+    std::error_code ignored;
+    std::filesystem::create_directories(GameHarness::screenshotFolder(), ignored);
+    const std::string path = GameHarness::screenshotFolder() + "widget_dialog_screenshot.png";
     EXPECT_TRUE(gl->saveScreenshot(path));
 
     // Outside the frame the fader dims the sky.
