@@ -8,12 +8,12 @@ namespace {
 constexpr const char* kModule = "ads";
 }  // namespace
 
-const std::vector<CommandSpec>& AdsService::commands() const {
-    static const std::vector<CommandSpec> specs = {
+const std::vector<CommandSchema>& AdsService::commands() const {
+    static const std::vector<CommandSchema> schemas = {
         {"init", {{"adUnitId", FieldType::Text}, {"bannerList", FieldType::List}, {"videoAdId", FieldType::Text}}},
         {"playVideo", {{"withSound", FieldType::Flag}}},
     };
-    return specs;
+    return schemas;
 }
 
 std::string AdsService::handle(const std::string& method, const ParsedCommand& command) {

@@ -19,7 +19,7 @@ public:
     explicit AdsService(HostContext& context) : _context(context) {}
 
     const char* moduleKey() const override { return "ads"; }
-    const std::vector<CommandSpec>& commands() const override;
+    const std::vector<CommandSchema>& commands() const override;
     std::string handle(const std::string& method, const ParsedCommand& command) override;
 
     bool isInitialised() const { return _initialised; }

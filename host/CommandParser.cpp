@@ -9,8 +9,8 @@ namespace {
 constexpr size_t kMaxDigits = 18;
 }  // namespace
 
-ParsedCommand::ParsedCommand(const CommandSpec& spec, const std::string& data) {
-    if (spec.fields.empty() && data.empty()) {
+ParsedCommand::ParsedCommand(const CommandSchema& schema, const std::string& data) {
+    if (schema.fields.empty() && data.empty()) {
         _document.SetObject();
         return;
     }
@@ -24,13 +24,13 @@ ParsedCommand::ParsedCommand(const CommandSpec& spec, const std::string& data) {
         _reason = "not a JSON object";
         return;
     }
-    for (const FieldSpec& field : spec.fields) {
+    for (const FieldSchema& field : schema.fields) {
         if (!_check(field)) return;
     }
     for (auto it = _document.MemberBegin(); it != _document.MemberEnd(); ++it) {
         const std::string key(it->name.GetString(), it->name.GetStringLength());
         bool known = false;
-        for (const FieldSpec& field : spec.fields) known = known || key == field.name;
+        for (const FieldSchema& field : schema.fields) known = known || key == field.name;
         if (!known) {
             _reason = "unexpected key \"" + key + "\"";
             return;
@@ -38,7 +38,7 @@ ParsedCommand::ParsedCommand(const CommandSpec& spec, const std::string& data) {
     }
 }
 
-bool ParsedCommand::_check(const FieldSpec& field) {
+bool ParsedCommand::_check(const FieldSchema& field) {
     const rapidjson::Value* value = member(field.name);
     if (!value) {
         _reason = std::string("missing key \"") + field.name + "\"";

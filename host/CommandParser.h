@@ -20,20 +20,20 @@ enum class FieldType {
     List,        ///< a JSON array (its entries are the command's own business)
 };
 
-struct FieldSpec {
+struct FieldSchema {
     const char* name;
     FieldType type;
 };
 
-struct CommandSpec {
+struct CommandSchema {
     const char* method;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldSchema> fields;
 };
 
 class ParsedCommand {
 public:
-    /// Parses data against spec; ok() tells whether it passed, reason() why not.
-    ParsedCommand(const CommandSpec& spec, const std::string& data);
+    /// Parses data against schema; ok() tells whether it passed, reason() why not.
+    ParsedCommand(const CommandSchema& schema, const std::string& data);
     ParsedCommand(const ParsedCommand&) = delete;
     ParsedCommand& operator=(const ParsedCommand&) = delete;
 
@@ -50,7 +50,7 @@ public:
     static bool parseNumberText(const std::string& text, long long& out);
 
 private:
-    bool _check(const FieldSpec& field);
+    bool _check(const FieldSchema& field);
 
     rapidjson::Document _document;
     std::string _reason;

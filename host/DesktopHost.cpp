@@ -94,15 +94,15 @@ void DesktopHost::handleCommand(const std::string& module, const std::string& me
         _refuse(module, method, data, "unknown module");
         return;
     }
-    const CommandSpec* spec = nullptr;
-    for (const CommandSpec& candidate : service->second->commands()) {
-        if (method == candidate.method) spec = &candidate;
+    const CommandSchema* schema = nullptr;
+    for (const CommandSchema& candidate : service->second->commands()) {
+        if (method == candidate.method) schema = &candidate;
     }
-    if (!spec) {
+    if (!schema) {
         _refuse(module, method, data, "unknown command");
         return;
     }
-    ParsedCommand command(*spec, data);
+    ParsedCommand command(*schema, data);
     if (!command.ok()) {
         _refuse(module, method, data, command.reason());
         return;

@@ -2,8 +2,8 @@
 
 namespace vqhost {
 
-const std::vector<CommandSpec>& GameServicesBackend::commands() const {
-    static const std::vector<CommandSpec> specs = {
+const std::vector<CommandSchema>& GameServicesBackend::commands() const {
+    static const std::vector<CommandSchema> schemas = {
         {"login", {}},
         {"requestLoginState", {}},
         {"getPlayerIcon", {}},
@@ -19,7 +19,7 @@ const std::vector<CommandSpec>& GameServicesBackend::commands() const {
         {"uploadAchievement", {{"achievement", FieldType::Text}, {"value", FieldType::NumberText}}},
         {"uploadScore", {{"score", FieldType::NumberText}, {"leaderboardtype", FieldType::Text}}},
     };
-    return specs;
+    return schemas;
 }
 
 }  // namespace vqhost

@@ -14,7 +14,7 @@ public:
 
     const char* moduleKey() const override { return MODULE_KEY; }
     /// The commands of the game-services module and their data keys.
-    const std::vector<CommandSpec>& commands() const override;
+    const std::vector<CommandSchema>& commands() const override;
 };
 
 }  // namespace vqhost

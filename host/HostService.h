@@ -31,7 +31,7 @@ class HostService {
 public:
     virtual ~HostService() = default;
     virtual const char* moduleKey() const = 0;
-    virtual const std::vector<CommandSpec>& commands() const = 0;
+    virtual const std::vector<CommandSchema>& commands() const = 0;
     /// Runs a command that passed its schema; returns "" or the reason it is refused.
     virtual std::string handle(const std::string& method, const ParsedCommand& command) = 0;
     /// Called now and then with the wall time (due notifications); any thread the queue runs on.

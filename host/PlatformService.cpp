@@ -47,8 +47,8 @@ bool startsWithNoCase(const std::string& text, const std::string& prefix) {
 PlatformService::PlatformService(HostContext& context)
     : _context(context), _notifications(context.writablePath() + NotificationStore::FILE_NAME) {}
 
-const std::vector<CommandSpec>& PlatformService::commands() const {
-    static const std::vector<CommandSpec> specs = {
+const std::vector<CommandSchema>& PlatformService::commands() const {
+    static const std::vector<CommandSchema> schemas = {
         {"isConnected", {}},
         {"initTuneTracking", {{"userId", FieldType::Text}, {"isExistingUser", FieldType::FlagText}}},
         {"openUrl", {{"url", FieldType::Text}}},
@@ -59,7 +59,7 @@ const std::vector<CommandSpec>& PlatformService::commands() const {
          {{"message", FieldType::Text}, {"interval", FieldType::NumberText}, {"notification_tag", FieldType::NumberText}}},
         {"cancelNotification", {{"notification_tag", FieldType::NumberText}}},
     };
-    return specs;
+    return schemas;
 }
 
 std::string PlatformService::handle(const std::string& method, const ParsedCommand& command) {

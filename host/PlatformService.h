@@ -25,7 +25,7 @@ public:
     explicit PlatformService(HostContext& context);
 
     const char* moduleKey() const override { return "platform"; }
-    const std::vector<CommandSpec>& commands() const override;
+    const std::vector<CommandSchema>& commands() const override;
     std::string handle(const std::string& method, const ParsedCommand& command) override;
     void tick(double wallTime) override;
 

@@ -70,7 +70,7 @@ public:
 
 protected:
     VQ_CREATABLE;
-    RecordingLobby() = default;
+    RecordingLobby();
 
 private:
     RecordingPopup* _hub = nullptr;
@@ -87,7 +87,7 @@ public:
 
 protected:
     VQ_CREATABLE;
-    RecordingShop() = default;
+    RecordingShop();
 };
 
 class RecordingGame : public GameBase {
@@ -98,7 +98,6 @@ public:
 
 protected:
     VQ_CREATABLE;
-    // Out of line: the game scene's members are only complete in a source file.
     RecordingGame();
 };
 
@@ -120,7 +119,7 @@ public:
 
 protected:
     VQ_CREATABLE;
-    RecordingMatch() = default;
+    RecordingMatch();
 };
 
 enum class SceneKind { Plain, Lobby, Shop, Game, Match };
