@@ -371,11 +371,10 @@ TEST_F(NaviBarsTest, ChangePlayIconKeepsScaleAndPlace) {
 TEST_F(NaviBarsTest, TheEnergyPopupOpensBetweenTheBarsAndPutsTheResultScreenBack) {
     useFakeDialogs();
     setProfile({.energy = 2});
-    engine::Scene* game = GameBase::create();
+    engine::Scene* game = engine::Scene::create();
     Node* done = Node::create();
     game->addChild(done, 80, Navi::kGameDoneScreenName);
     Navi* navi = showBars(Navi::kTypeGame, game);
-    EXPECT_EQ(Navi::getNavi(), navi);
 
     navi->addEnergy();
     ASSERT_NE(navi->getEnergyPopup(), nullptr);
@@ -494,6 +493,10 @@ TEST_F(NaviBarsTest, GetNaviFindsTheBarsOfScreensThatHaveThem) {
     EXPECT_EQ(Navi::getNavi(), inShop);
     showBars(Navi::kTypeLevelUp, LevelupScene::create());
     EXPECT_EQ(Navi::getNavi(), nullptr) << "the level-up scene is not asked";
+    GameBase* round = GameBase::create();
+    harness.director()->replaceScene(round);
+    harness.frames(1);
+    EXPECT_EQ(Navi::getNavi(), round->getChildByName<Navi>(Navi::kNaviName));
 }
 
 TEST_F(NaviBarsTest, BuildingTheBarsFindsEveryPicture) {
