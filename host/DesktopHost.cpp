@@ -53,6 +53,9 @@ DesktopHost::DesktopHost(const Options& options, NativeEntry nativeEntry)
     for (HostService* service : std::initializer_list<HostService*>{_platform.get(), _ads.get(), _gameServices.get()}) {
         _services[service->moduleKey()] = service;
     }
+    if (_options.answerMode == AnswerMode::FollowClock) {
+        _options.answerMode = engine::Clock::isVirtual() ? AnswerMode::EngineClock : AnswerMode::WorkerThread;
+    }
     auto deliver = [this](const HostEvent& event) { _deliver(event); };
     auto tick = [this]() { _tick(); };
     if (_options.answerMode == AnswerMode::EngineClock) {

@@ -13,8 +13,11 @@
 // go out in order, each after its latency.
 //
 // Answers come from the host's own worker thread (AnswerMode::WorkerThread,
-// the program) or from a per-frame update on the engine's scheduler
-// (AnswerMode::EngineClock, tests on the virtual clock).
+// the program on real time) or from a per-frame update on the engine's
+// scheduler (AnswerMode::EngineClock: tests and the program's virtual-time
+// runs, where a frame does not take its time and answers must keep step with
+// the frames). The default, FollowClock, takes EngineClock when the engine's
+// clock is virtual at construction, else WorkerThread.
 //
 // The program's wiring at launch (after the writable path is set):
 //
@@ -59,12 +62,12 @@ public:
     /// (title, message): title is empty for a short notice.
     using NoticeCallback = std::function<void(const std::string&, const std::string&)>;
 
-    enum class AnswerMode { WorkerThread, EngineClock };
+    enum class AnswerMode { FollowClock, WorkerThread, EngineClock };
 
     struct Options {
         /// Where the journal and the services' files go; "" takes the engine's writable path.
         std::string writablePath;
-        AnswerMode answerMode = AnswerMode::WorkerThread;
+        AnswerMode answerMode = AnswerMode::FollowClock;
         /// The program shows a window (pages may open in a browser then).
         bool windowed = false;
         /// Print notices and notes on stdout.
@@ -98,6 +101,8 @@ public:
     size_t heldEventCount() const;
     /// Events posted and not yet handed to the native entry.
     size_t pendingEventCount() const;
+    /// The mode in use (FollowClock resolved).
+    AnswerMode answerMode() const { return _options.answerMode; }
     PlatformService& platform() { return *_platform; }
     AdsService& ads() { return *_ads; }
     LocalGameServices& gameServices() { return *_gameServices; }

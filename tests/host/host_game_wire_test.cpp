@@ -119,6 +119,7 @@ TEST(HostWorkerThread, AnswersComeFromTheHostsOwnThread) {
     std::promise<std::thread::id> answered;
     DesktopHost::Options options;
     options.writablePath = harness.writablePath();
+    options.answerMode = DesktopHost::AnswerMode::WorkerThread;
     options.printToConsole = false;
     options.config.latencySeconds = 0.0;
     {
@@ -131,6 +132,24 @@ TEST(HostWorkerThread, AnswersComeFromTheHostsOwnThread) {
         ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         EXPECT_NE(result.get(), std::this_thread::get_id());
     }
+}
+
+TEST(HostAnswerMode, OnTheVirtualClockAnswersKeepStepWithTheFrames) {
+    engine::testing::EngineHarness harness;  // virtual clock
+    DesktopHost::Options options;
+    options.writablePath = harness.writablePath();
+    options.printToConsole = false;
+    std::vector<std::string> events;
+    DesktopHost host(options, [&events](const std::string&, const std::string& event, const std::string&) {
+        events.push_back(event);
+    });
+    EXPECT_EQ(host.answerMode(), DesktopHost::AnswerMode::EngineClock);
+    host.handleCommand("ads", "init", R"({"adUnitId":"a","bannerList":[],"videoAdId":"v"})");
+    host.handleCommand("platform", "isConnected", "");
+    harness.advance(options.config.latencySeconds - 0.05);
+    EXPECT_TRUE(events.empty());
+    harness.advance(0.1);
+    EXPECT_EQ(events, std::vector<std::string>{"connectionState"});
 }
 
 }  // namespace
