@@ -255,12 +255,20 @@ void PaymentPopup::_rewardVideo() {
     Navi* navi = dynamic_cast<Navi*>(getParent());
     if (!navi) navi = Navi::getNavi();
     if (navi) navi->updateGUI();
-    // Closed meanwhile (the back key): the reward stands, there is nothing to close.
+    // Already closed (hidden): the reward stands, there is nothing to close.
     if (isVisible()) close();
     if (auto* duel = dynamic_cast<MultiplayerGame*>(running)) {
         if (Avatar* avatar = duel->getPlayerAvatar()) avatar->setGlobalZOrder(kDuelAvatarFrontZ);
         if (Avatar* avatar = duel->getEnemyAvatar()) avatar->setGlobalZOrder(kDuelAvatarFrontZ);
     }
+}
+
+void PaymentPopup::close() {
+    if (_videoRequested && _closeButton && _closeButton->isLockedBy(kVideoLockId)) {
+        VQ_LOG("PaymentPopup: stays open until the video reports back");
+        return;
+    }
+    DialogBase::close();
 }
 
 bool PaymentPopup::closeByBackKey() {

@@ -83,6 +83,9 @@ public:
     /// The back key: closes the popup when it is open and its close button is
     /// free; returns whether the popup took the key (it is open).
     bool closeByBackKey();
+    /// Closes the popup, except while its own video is out (the close button
+    /// locked for it): the player waits for the video's outcome, whoever asks.
+    void close() override;
 
     /// "contentsize": the popup's scale, and the fader's inverse so that it
     /// keeps covering the display; other keys: nothing.

@@ -10,10 +10,13 @@
 
 #include <string>
 
+#include "engine/actions/Action.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
+#include "engine/core/EventListenerKeyboard.h"
+#include "engine/core/EventListenerTouch.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
@@ -42,6 +45,8 @@ inline constexpr const char* kStoreName = "varnokQuiz";
 class CountingLobby : public Lobby {
 public:
     static CountingLobby* create() { return engine::createAutoreleased<CountingLobby>(); }
+    /// Only the scene and its duel hub: the test puts in its own bars and panels.
+    bool init() override { return initHubOnly(); }
     void wakeUpAvatar() override { ++wakeUps; }
     int wakeUps = 0;
 
@@ -94,22 +99,28 @@ protected:
         User::setLastEnergyTime(now());
     }
 
-    /// A Navi of that type with both bars as "_navi" of scene (a counting lobby
-    /// unless given), made the running scene, after one frame and the bars'
-    /// entry lock.
+    /// A Navi of that type with both bars as "_navi" of scene (a plain scene
+    /// unless given; a scene that builds its own bars keeps them), made the
+    /// running scene, after the bars' entry lock.
     Navi* showBars(const std::string& type = Navi::kTypeDefault, engine::Scene* scene = nullptr) {
-        if (!scene) {
-            lobby = CountingLobby::create();
-            scene = lobby;
+        if (!scene) scene = engine::Scene::create();
+        Navi* navi = scene->getChildByName<Navi>(Navi::kNaviName);
+        if (!navi) {
+            navi = Navi::create();
+            navi->setType(type);
+            navi->createTopNavi();
+            navi->createBotNavi();
+            scene->addChild(navi, 75, Navi::kNaviName);
         }
-        Navi* navi = Navi::create();
-        navi->setType(type);
-        navi->createTopNavi();
-        navi->createBotNavi();
-        scene->addChild(navi, 75, Navi::kNaviName);
         harness.runWithScene(scene);
         harness.advance(0.3);
         return navi;
+    }
+
+    /// showBars in a lobby that counts its avatar's wake-ups.
+    Navi* showBarsInLobby() {
+        lobby = CountingLobby::create();
+        return showBars(Navi::kTypeDefault, lobby);
     }
 
     /// Reads the save file again, as the next start of the game would.

@@ -23,12 +23,20 @@ constexpr const char* kCompleted = R"({"state":"completed"})";
 
 class PaymentPopupTest : public PopupsTest {
 protected:
-    /// The lobby's bars with energy of 10, the popup opened from the energy
-    /// counter and its pop-in over.
+    /// The lobby's bars with energy of 10 at most, the popup opened from the
+    /// energy counter and its pop-in over.
     PaymentPopup* openFromBars(int energy, const std::string& type = Navi::kTypeDefault,
                                engine::Scene* scene = nullptr) {
         setEnergy(energy);
         navi = showBars(type, scene);
+        return openPopup();
+    }
+    PaymentPopup* openInLobby(int energy) {
+        setEnergy(energy);
+        navi = showBarsInLobby();
+        return openPopup();
+    }
+    PaymentPopup* openPopup() {
         harness.tap(touchCentreOf(navi->getEnergyButton()));
         harness.advance(0.2);
         auto* popup = dynamic_cast<PaymentPopup*>(navi->getEnergyPopup());
@@ -108,7 +116,7 @@ TEST_F(PaymentPopupTest, AtTheCapOnlyTheTextShows) {
 }
 
 TEST_F(PaymentPopupTest, AtZeroEnergyThePopupsAvatarSleepsAndACompletedVideoWakesTheLobby) {
-    PaymentPopup* popup = openFromBars(0);
+    PaymentPopup* popup = openInLobby(0);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->getAvatar()->getMood(), Avatar::MOOD_SLEEPY);
     harness.tap(touchCentreOf(tile(popup)));
@@ -244,19 +252,19 @@ TEST_F(PaymentPopupTest, TheBackKeyWaitsForTheVideo) {
     EXPECT_FALSE(popup->closeByBackKey()) << "a closed popup leaves the key to the lobby";
 }
 
-TEST_F(PaymentPopupTest, AVideoOfAPopupClosedMeanwhileStillCountsOnce) {
+TEST_F(PaymentPopupTest, NoScreenClosesThePopupWhileItsVideoIsOut) {
     PaymentPopup* popup = openFromBars(8);
     ASSERT_NE(popup, nullptr);
     harness.tap(touchCentreOf(tile(popup)));
-    popup->close();  // as a screen closing every dialog would
+    popup->close();  // as the lobby's back key does
     harness.advance(0.2);
-    ASSERT_FALSE(popup->popupActive());
-    ASSERT_EQ(closeCallbacks, 1);
+    EXPECT_TRUE(popup->popupActive());
+    EXPECT_EQ(closeCallbacks, 0);
 
     videoState("completed");
     harness.advance(0.2);
     EXPECT_EQ(savedEnergy(), 9);
-    EXPECT_EQ(closeCallbacks, 1) << "nothing to close a second time";
+    EXPECT_EQ(closeCallbacks, 1) << "closed once, by the reward";
     EXPECT_FALSE(popup->popupActive());
 }
 
@@ -268,9 +276,12 @@ TEST_F(PaymentPopupTest, ReopeningRebuildsThePageForTheNewEnergy) {
     harness.advance(0.5);
     ASSERT_FALSE(popup->popupActive());
 
-    harness.tap(touchCentreOf(navi->getEnergyButton()));
+    // Opened again, this time from the counter's "+".
+    ASSERT_NE(navi->getEnergyAddButton(), nullptr);
+    harness.tap(touchCentreOf(navi->getEnergyAddButton()));
     harness.advance(0.2);
     EXPECT_TRUE(popup->popupActive());
+    EXPECT_EQ(navi->getEnergyPopup(), popup) << "made once, reused";
     EXPECT_EQ(tile(popup), nullptr);
     EXPECT_NE(popup->getChildByName(PaymentPopup::kFullTextName), nullptr);
     int closeButtons = 0;

@@ -12,7 +12,6 @@
 #include "foundation/Button.h"
 #include "foundation/Navi.h"
 #include "foundation/User.h"
-#include "lobby/Lobby.h"
 #include "lobby/LobbyDialogHooks.h"
 #include "lobby/SettingsDialog.h"
 #include "platform/SoundEngine.h"
@@ -24,15 +23,15 @@ class SettingsRestartTest : public GameTest {
 protected:
     void TearDown() override { Navi::setHooks(Navi::Hooks{}); }
 
-    /// A lobby with its bars as the running scene, the settings dialog open.
+    /// A screen with the lobby's bars as the running scene, the settings dialog open.
     SettingsDialog* openSettingsInALobby() {
         installLobbyDialogHooks();
-        Lobby* lobby = Lobby::create();
+        engine::Scene* screen = engine::Scene::create();
         Navi* navi = Navi::create();
         navi->createTopNavi();
         navi->createBotNavi();
-        lobby->addChild(navi, 75, Navi::kNaviName);
-        game.director()->replaceScene(lobby);
+        screen->addChild(navi, 75, Navi::kNaviName);
+        game.director()->replaceScene(screen);
         game.advance(0.3);
         EXPECT_TRUE(game.tap(std::string(Navi::kNaviName) + "/_settingsButton"));
         game.advance(0.3);

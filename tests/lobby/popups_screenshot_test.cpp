@@ -32,11 +32,10 @@ protected:
         harness.director()->setRenderer(gl);
     }
 
-    /// A sky-coloured lobby with the bars.
+    /// A sky-coloured screen with the lobby's bars.
     Navi* lobbyWithBars(int energy) {
         setEnergy(energy);
-        CountingLobby* scene = CountingLobby::create();
-        lobby = scene;
+        engine::Scene* scene = engine::Scene::create();
         scene->addChild(engine::LayerColor::create(kSky, DISPLAY_WIDTH, DISPLAY_HEIGHT), 1, "sky");
         return showBars(Navi::kTypeDefault, scene);
     }
