@@ -235,6 +235,7 @@ TEST_F(GameRoundTest, FiveRightAnswersWaitForTheCelebrationBeforeTheResultScreen
 
 TEST_F(GameRoundTest, FewerRightAnswersEndWithoutTheCelebration) {
     GameBase* scene = startOpenRound();
+    engine::RefPtr<GameBase> keep(scene);
     for (int pair = 0; pair < 5; ++pair) {
         ASSERT_NE(rightTag(scene), 0);
         tapTile(scene, wrongTag(scene));
