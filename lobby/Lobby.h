@@ -1,47 +1,301 @@
 #pragma once
-// Stand-in for the lobby until it is built: the start screen's play button already leads here, and the platform modules reach the duel hub and the invitation notice through it.
+// The hub scene ("LobbyScene"): the room, the bars, the player's squirrel and
+// the bubbles of the entry checks. Every road comes back here: the start
+// screen, the result and level-up scenes, the shop and the ads screen replace
+// the running scene with a new Lobby.
+//
+// Tree: "_bgNode" (z 0, the room "lobby/BG_<background>.png" stretched to the
+// screen), "avatar" (z 70), "_navi" (z 75, bars of type "Default"),
+// "_dialogNoShop" (z 200, level 1 only), the duel hub "_mpPopup" (z 72, a
+// stand-in without a look until the duel mode exists) and the leave dialog
+// "_leaveDialog" (z 74, made on entering). Entry bubbles sit at avatar z + 1;
+// the tutorial ones are named "tutBubble". A round's start adds the flying
+// berry "energyBerry" at navi z + 1.
+//
+// Play road (startSwitchingToGame): one berry of energy is spent (written at
+// once), the berry flies to the play button, the squirrel walks to the middle
+// of the screen and shrinks, then the next frame a round replaces the lobby:
+// at level 1 always the top-answer game; above it a seeded coin toss between
+// the quiz and the top-answer mode. With no energy the energy popup opens
+// instead and nothing is spent. While the quest list is open the same button
+// closes it, spends nothing and leads to the level-up scene.
+//
+// Touch: one swallowing listener at fixed priority -5 (before the scene
+// graph) routes taps to the entry bubbles first, then to the squirrel. The
+// back key walks a chain (bars' dialogs, panels) and ends at the leave dialog.
+//
+// Entry checks run once in init; at most one bubble shows (see
+// LobbyEntryChecks.cpp). The teaser pages and the avatar's comment are
+// bubbles of their own, reached through Hooks: until they are installed the
+// lobby shows neither. The corner buttons, the share card, the category
+// board and the duel hub's wait overlay come with their own screens; the
+// lobby keeps their slots (null) and skips them while they are missing.
+//
+// Lifetime: member pointers point at children and are not owned; the pulse
+// action is retained by the lobby and released on exit. Main thread only.
 
+#include <functional>
 #include <string>
 
+#include "engine/actions/Action.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+#include "engine/core/EventListenerKeyboard.h"
+#include "engine/core/EventListenerTouch.h"
+#include "engine/core/KeyCode.h"
 #include "engine/core/Scene.h"
 #include "multiplayer/MPPopup.h"
 
+namespace engine {
+class Event;
+class Node;
+class Touch;
+}  // namespace engine
+
+class AchievementView;
+class Avatar;
+class Button;
+class DialogBase;
+class LeaveGameDialog;
+class Navi;
+class QuestView;
+class Speechbubble;
+
 class Lobby : public engine::Scene {
 public:
+    static constexpr const char* kSceneName = "LobbyScene";
+    static constexpr const char* kBackgroundKey = "background";
+    static constexpr const char* kBackgroundPrefix = "lobby/BG_";
+    static constexpr const char* kLastSceneWasShopKey = "lastSceneWasShop";
+    static constexpr const char* kCategoryItemKey = "shopitem_11";
+
+    // Names and z orders of the scene's children.
+    static constexpr const char* kBackgroundName = "_bgNode";
+    static constexpr const char* kAvatarName = "avatar";
+    static constexpr const char* kNoShopDialogName = "_dialogNoShop";
+    static constexpr const char* kLeaveDialogName = "_leaveDialog";
+    static constexpr const char* kDuelHubName = "_mpPopup";
+    static constexpr const char* kBerryName = "energyBerry";
+    static constexpr const char* kTutorialBubbleName = "tutBubble";
+    static constexpr const char* kNewBadgeName = "newBatch";
+    static constexpr const char* kPlayNodeName = "_gameNode";
+    static constexpr const char* kShopNodeName = "_shopNode";
+    static constexpr int kAvatarZ = 70;
+    static constexpr int kNaviZ = 75;
+    static constexpr int kNoShopDialogZ = 200;
+    static constexpr int kDuelHubZ = kAvatarZ + 2;
+    static constexpr int kLeaveDialogZ = kDuelHubZ + 2;
+
+    /// Touch priority of the lobby's listener (before the scene graph).
+    static constexpr int kTouchPriority = -5;
+    /// Lock id the lobby and its tutorials hold on buttons.
+    static constexpr int kLockId = -1;
+
+    // Scheduler keys.
+    static constexpr const char* kSwitchToShopKey = "switchToShop";
+    static constexpr const char* kLockTutorialKey = "lockTutStuff";
+    static constexpr const char* kQuestWobbleKey = "questWobble";
+    static constexpr const char* kOverwriteQuestDoneKey = "overwriteQuestDone";
+    static constexpr const char* kResetQuestTutorialPreKey = "resetQuestTutPre";
+    static constexpr const char* kResetQuestTutorialKey = "resetQuestTut";
+    static constexpr const char* kLockTeaserKey = "lockTeaser2";
+    static constexpr const char* kCategoryTeaserKey = "catTeaser";
+    static constexpr const char* kAvatarTouchableKey = "avatarTouchable";
+
+    // Play road timing, seconds.
+    static constexpr float kBerryFlightTime = 1.f;
+    static constexpr float kWalkTime = 0.45f;
+    /// The rest of the avatar's current loop is played in this time.
+    static constexpr float kLoopFinishTime = 1.03f;
+    static constexpr float kFreeRoadDelay = 1.1f;
+
+    /// The round modes a play press can start.
+    enum class Mode { TopAnswer, Quiz };
+
+    /// The entry bubbles that are built with their own screens: the level's
+    /// teaser pages and the avatar's comment. The lobby stays usable without
+    /// them (no teaser, no comment).
+    struct Hooks {
+        /// The level's teaser when one is due (its pages not seen yet), else null.
+        std::function<Speechbubble*()> makeTeaser;
+        /// Page shown by a teaser made by makeTeaser (from 0).
+        std::function<int(Speechbubble*)> teaserStep;
+        /// Advances a teaser by one page; false once its last page was passed
+        /// (the teaser then removes itself and remembers the level).
+        std::function<bool(Speechbubble*)> advanceTeaser;
+        /// The avatar's comment when it has something to say, its text chosen
+        /// and the bubble sized; else null.
+        std::function<Speechbubble*()> makeComment;
+    };
+    static void setHooks(const Hooks& hooks);
+    static const Hooks& getHooks();
+
     static Lobby* create();
     bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    ~Lobby() override;
     std::string getTypeName() const override { return "Lobby"; }
+
+    // --- what other screens reach -------------------------------------------------
+
+    Navi* getNavi() const { return _navi; }
     /// The duel hub dialog (a stand-in without any look for now).
     virtual MPPopup* getMPPopup() const { return _mpPopup; }
-    /// Shows the notice of a new duel invitation.
-    virtual void triggerMPNotification(const std::string& name, const std::string& iconUrl);
-    /// The quest tutorial is running: the quest list then hides its preview
-    /// row (stand-in: never).
-    virtual bool isQuestTutActive() const { return false; }
-    /// The quest list may show its done sign on the quests button (stand-in: always).
-    virtual bool questDoneMarkerViable() const { return true; }
-    /// A quest reward was claimed without a level-up: the quest tutorial moves
-    /// on (stand-in: nothing).
-    virtual void resetQuestTutorial() {}
-    /// The play button's action; the quest details call it when a claim raised
-    /// the level (stand-in: nothing).
-    virtual void startSwitchingToGame() {}
+    Avatar* getAvatar() const { return _avatar; }
+    AchievementView* getAchievementView() const { return _achievementView; }
+    QuestView* getQuestView() const { return _questView; }
 
     /// Margin of the corner buttons and the bars from the screen edges:
     /// DISPLAY_HEIGHT * 0.125 * 0.1.
     static float getEndMargin();
-    /// Replaces the avatar by a fresh one after energy came back (stand-in: nothing yet).
+
+    /// Shows the notice of a new duel invitation (nothing until the notice exists).
+    virtual void triggerMPNotification(const std::string& name, const std::string& iconUrl);
+    /// Replaces the squirrel by a fresh one at its place (idle sounds on; in
+    /// its default mood when there is energy again). Nothing while a round is
+    /// being started: the walk to the round must not be cut.
     virtual void wakeUpAvatar();
-    /// Slides the corner buttons out (hide) or in (stand-in: nothing yet).
+    /// Reads the worn items "av_body", "av_other", "av_hat", "av_face" into the squirrel.
+    void reloadAvatar();
+    /// Slides the corner buttons out (hide) or in; nothing while there are none.
     virtual void toggleSocial(bool hide);
     /// An achievement, quest or category panel is open or moving, so the
-    /// experience bar leaves touches alone (stand-in: no panels yet, false).
+    /// experience bar leaves touches alone.
     virtual bool isPanelBusy() const;
 
-private:
-    MPPopup* _mpPopup = nullptr;
+    /// The pulse on the play or the shop button on (when it is not already
+    /// running) or off (eased back to scale 1).
+    void setButtonWobble(bool on);
+    /// lock: the corner buttons and the bars locked with -1; else all freed.
+    void setLocks(bool lock);
+    /// Hides the first shown of: a "tutBubble", the avatar's comment, the
+    /// teaser, the quest bubble.
+    void removeBubbles();
+
+    /// The play button's action (also the quest details' after a level-up claim).
+    virtual void startSwitchingToGame();
+    /// Replaces the lobby with a round (see above).
+    void switchToGame();
+    /// The mode a play press starts at level: level 1 always the top-answer
+    /// game, else a uniform toss of the engine's random generator.
+    static Mode chooseMode(int level);
+    /// The shop button's action: at level 1 the "Shop" dialog again, else the shop.
+    void switchToShop();
+
+    // --- entry checks (LobbyEntryChecks.cpp) -------------------------------------
+
+    /// The quest tutorial is running: the quest list then hides its preview row.
+    virtual bool isQuestTutActive() const { return _questTutorialActive; }
+    /// The quest list may show its done sign on the quests button.
+    virtual bool questDoneMarkerViable() const { return _questDoneBadgeViable; }
+    /// A quest reward was claimed: the quest tutorial moves on (only while it runs).
+    virtual void resetQuestTutorial();
+    bool isShopRewardTutorialActive() const { return _shopRewardTutorialActive; }
+
+    // --- input ------------------------------------------------------------------
+
+    virtual bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+    virtual void onTouchEnded(engine::Touch*, engine::Event*) {}
+    virtual void onTouchMoved(engine::Touch*, engine::Event*) {}
+    virtual void onTouchCancelled(engine::Touch*, engine::Event*) {}
+    void onKeyReleased(engine::KeyCode key, engine::Event* event);
+
+    // --- state, for the screens that follow and for tests ---------------------------
+
+    /// Set by the level-up scene right after building: on entering, the
+    /// experience bar fills from 0.
+    void setAnimateXpOnEnter(bool animate) { _animateXpOnEnter = animate; }
+    bool isSwitchingToGame() const { return _switchingToGame; }
+    bool isAvatarTouchable() const { return _avatarTouchable; }
+    LeaveGameDialog* getLeaveDialog() const { return _leaveDialog; }
+    DialogBase* getNoShopDialog() const { return _noShopDialog; }
+    Speechbubble* getTeaserBubble() const { return _teaserBubble; }
+    Speechbubble* getAvatarBubble() const { return _avatarBubble; }
+    Speechbubble* getQuestBubble() const { return _questBubble; }
+    engine::Action* getPulseAction() const { return _pulseAction.get(); }
 
 protected:
     VQ_CREATABLE;
     Lobby() = default;
+
+    /// A lobby without its room: the scene and its hidden duel hub only. For
+    /// test scenes that put their own bars and panels into a lobby.
+    bool initHubOnly();
+
+private:
+    // Set-up steps of init, in order.
+    void _initBackground();
+    void _initNavi();
+    void _initAvatar();
+    void _createNoShopDialog();
+    void _initSocial();
+
+    // Play road.
+    engine::Node* _createBerry();
+    void _flyBerry(engine::Node* berry, const std::function<void()>& arrived);
+    void _walkToGame(const std::function<void()>& done);
+    void _finishAvatarLoop();
+
+    // Buttons and locks.
+    Button* _playButton() const;
+    Button* _shopButton() const;
+    bool _checkShopButtonWobble() const;
+    void _updateButtonStates();
+    void _lockCornerButtons(bool lock);
+    /// Any dialog of the scene or the bars is open.
+    bool _dialogOpen() const;
+
+    // Taps. Consumed: swallowed; Ended: not swallowed, nothing else happens;
+    // Passed: the squirrel may react.
+    enum class TapResult { Consumed, Ended, Passed };
+    TapResult _handleTutorialTap(engine::Touch* touch);
+    TapResult _handleTeaserTap(engine::Touch* touch);
+    TapResult _handleQuestBubbleTap();
+    TapResult _handleTutorialBubbleTap(engine::Node* bubble);
+    void _avatarTapped(const engine::Vec2& point);
+
+    // Entry checks (LobbyEntryChecks.cpp).
+    bool _checkDialogs();
+    bool _checkAchievementTutorials();
+    bool _checkQuestTutorials();
+    void _checkAchievementUpdate();
+    void _afterEntryChecks(bool questBubbleShown);
+    void _lockTutorialStuff();
+    void _questWobble();
+    Speechbubble* _createTutorialBubble(const std::string& text, const engine::Size& size);
+    void _placeAboveAvatar(engine::Node* bubble, float share);
+    void _addShirtPicture(Speechbubble* bubble);
+    void _addRewardIcons(Speechbubble* bubble, int quest);
+    engine::Node* _addBadge(Speechbubble* bubble, float sizeShare, const engine::Vec2& position, int z);
+    void _runShopTutorialPulse();
+    void _runTutorialPulse(engine::Node* target);
+
+    static Hooks& _hooks();
+
+    LeaveGameDialog* _leaveDialog = nullptr;
+    bool _animateXpOnEnter = false;
+    bool _questDoneBadgeViable = true;
+    bool _switchingToGame = false;
+    bool _questTutorialActive = false;
+    bool _shopRewardTutorialActive = false;
+    QuestView* _questView = nullptr;
+    Speechbubble* _questBubble = nullptr;
+    AchievementView* _achievementView = nullptr;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> _touchListener;
+    engine::RefPtr<engine::EventListenerKeyboard> _keyListener;
+    Avatar* _avatar = nullptr;
+    Navi* _navi = nullptr;
+    MPPopup* _mpPopup = nullptr;
+    Button* _achievementButton = nullptr;
+    Button* _questButton = nullptr;
+    Button* _shareButton = nullptr;
+    Button* _mpButton = nullptr;
+    DialogBase* _noShopDialog = nullptr;
+    Avatar* _noShopAvatar = nullptr;
+    bool _avatarTouchable = true;
+    Speechbubble* _teaserBubble = nullptr;
+    Speechbubble* _avatarBubble = nullptr;
+    engine::RefPtr<engine::Action> _pulseAction;
+    bool _closingPanel = false;
 };
