@@ -35,6 +35,8 @@ namespace navi_test {
 class CountingLobby : public Lobby {
 public:
     static CountingLobby* create() { return engine::createAutoreleased<CountingLobby>(); }
+    /// Only the scene and its duel hub: the test puts in its own bars and panels.
+    bool init() override { return initHubOnly(); }
     void wakeUpAvatar() override { ++wakeUps; }
     void toggleSocial(bool hide) override { (hide ? hides : shows) += 1; }
     bool isPanelBusy() const override { return panelBusy; }
