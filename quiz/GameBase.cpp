@@ -628,7 +628,7 @@ void GameBase::_feedbackAction() {
     const float wait = right ? kRightWait : kWrongWait;
     scheduleOnce(
         [this, right](float) {
-            const float tileHeight = _firstTile ? _firstTile->getContentSize().height : 0.f;
+            const float tileHeight = _tiles.empty() ? 0.f : _tiles.front()->getContentSize().height;
             if (right) {
                 _chosenTile->switchState(AnswerBox::STATE_RIGHT);
                 _chosenTile->runAction(engine::EaseOut::create(engine::ScaleTo::create(kRightShrink, 0.f), 1.f));

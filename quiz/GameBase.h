@@ -248,6 +248,9 @@ protected:
     AnswerBox* _firstTile = nullptr;            // children
     AnswerBox* _secondTile = nullptr;
     Avatar* _feedbackAvatar = nullptr;          // child
+    // Every tile of the mode in list order (top-answer: the two of the pair;
+    // a derived mode puts all of its tiles here). The shared steps (answer
+    // animation, end of round, replay) work on this list only.
     std::vector<AnswerBox*> _tiles;
     AnswerBox* _chosenTile = nullptr;
     Nutbar* _nutbar = nullptr;                  // child

@@ -223,14 +223,13 @@ TEST_F(GameRoundTest, FiveRightAnswersWaitForTheCelebrationBeforeTheResultScreen
     EXPECT_TRUE(scene->hintFeaturePossible());
     game.advance(0.15);
     EXPECT_FALSE(scene->hintFeaturePossible()) << "the progress bar is sliding out";
-    // The result screen starts 0.75 s later; until it exists the round ends in the lobby.
+    // The result screen takes over 0.75 s later.
     game.advance(0.6 - 8 * kFrame);
     EXPECT_FALSE(result->isAnimationStarted());
     game.advance(10 * kFrame);
     EXPECT_TRUE(result->isAnimationStarted());
     EXPECT_TRUE(result->isVisible());
-    game.frames(2);
-    EXPECT_EQ(game.runningSceneType(), "Lobby");
+    EXPECT_FALSE(scene->getFeedbackAvatar()->isVisible());
 }
 
 TEST_F(GameRoundTest, FewerRightAnswersEndWithoutTheCelebration) {
@@ -265,11 +264,15 @@ TEST_F(GameRoundTest, ReplayPlaysTheSameQuestionAgainFromZero) {
     }
     ASSERT_TRUE(scene->isGameOver());
     game.advance(2.0);
-    // The result screen's replay button; the stand-in went on to the lobby, so come back first.
-    ASSERT_EQ(game.runningSceneType(), "Lobby");
-    game.director()->replaceScene(scene);
-    game.frames(2);
+    ASSERT_TRUE(scene->getResultScreen()->isAnimationStarted());
+    // The result screen's replay button. (A result screen that went on to the
+    // lobby by itself is brought back first.)
+    if (game.runningScene() != scene) {
+        game.director()->replaceScene(scene);
+        game.frames(2);
+    }
     scene->resumeGame();
+    EXPECT_FALSE(scene->getResultScreen()->isVisible());
     EXPECT_FALSE(scene->isGameOver());
     EXPECT_TRUE(scene->isReplay());
     EXPECT_FALSE(scene->isTutorial());
@@ -292,6 +295,7 @@ TEST_F(GameRoundTest, ReplayPlaysTheSameQuestionAgainFromZero) {
 TEST_F(GameRoundTest, WholeRoundByTappingTiles) {
     Storage::write("tutorial_combo", true);
     GameBase* scene = startOpenRound();
+    engine::RefPtr<GameBase> keep(scene);
     int expected = 0;
     for (int pair = 0; pair < 5; ++pair) {
         SCOPED_TRACE(pair);
@@ -306,8 +310,9 @@ TEST_F(GameRoundTest, WholeRoundByTappingTiles) {
         game.advance(kPairSeconds);
     }
     EXPECT_TRUE(scene->isGameOver());
+    EXPECT_EQ(scene->getCorrect(), 4);
     game.advance(2.0);
-    EXPECT_EQ(game.runningSceneType(), "Lobby");
+    EXPECT_TRUE(scene->getResultScreen()->isAnimationStarted());
 }
 
 }  // namespace
