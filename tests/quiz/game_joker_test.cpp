@@ -96,5 +96,35 @@ TEST_F(GameRoundTest, JokerTutorialAtTheFirstHalfTimeAboveLevelTwo) {
     EXPECT_FALSE(scene->actionsRunning());
 }
 
+TEST_F(GameRoundTest, ItemTimeBonusHintHoldsTheNextPairUntilATap) {
+    Storage::write("tutorial_combo", true);
+    GameBase* scene = startOpenRound();
+    ASSERT_NE(rightTag(scene), 0);
+    tapTile(scene, rightTag(scene));
+    // The progress bar asks for the hint when it books the first time bonus.
+    game.advance(1.5);
+    scene->setItemTimeBonusTutorial(true);
+    game.advance(kPairSeconds);
+    EXPECT_EQ(scene->getPairIndex(), 0) << "the next pair waits";
+    game.advance(2.5);
+    ASSERT_NE(game.findNode("timeTutBubble"), nullptr);
+    game.advance(5.0);
+    EXPECT_EQ(scene->getPairIndex(), 0);
+
+    game.tap(engine::Vec2(360.f, 640.f));
+    game.advance(0.3);
+    EXPECT_EQ(scene->getPairIndex(), 2);
+    EXPECT_EQ(game.findNode("timeTutBubble"), nullptr);
+    EXPECT_TRUE(Storage::read("tutorial_item_time_bonus", false));
+    EXPECT_FLOAT_EQ(scene->getTimer()->getMaxTime(), 17.f) << "the default length + 5 s";
+    game.advance(1.0);
+    EXPECT_FALSE(scene->actionsRunning());
+    ASSERT_NE(rightTag(scene), 0);
+    tapTile(scene, rightTag(scene));
+    game.advance(kPairSeconds);
+    EXPECT_EQ(scene->getPairIndex(), 4);
+    EXPECT_FLOAT_EQ(scene->getTimer()->getMaxTime(), 12.f);
+}
+
 }  // namespace
 }  // namespace gametest
