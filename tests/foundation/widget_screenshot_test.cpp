@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/EventDispatcher.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Sprite.h"
@@ -35,10 +36,11 @@ using engine::Size;
 using engine::Vec2;
 using engine::testing::colorNear;
 
-// Half a phone: big enough to read, small enough for the software rasteriser.
-constexpr float kWidth = 360.f;
-constexpr float kHeight = 640.f;
-constexpr int kDpi = 160;
+// The phone frame every game test draws at, so the shared context needs no
+// offscreen frame of another size.
+constexpr float kWidth = 720.f;
+constexpr float kHeight = 1280.f;
+constexpr int kDpi = 320;
 const Color4B kSky(120, 190, 230, 255);
 
 /// Draws through the game harness's headless GL (the process's one context
@@ -144,7 +146,9 @@ TEST_F(WidgetScreenshotTest, ShaderEffectWhitensAndSurvivesARecreatedRenderer) {
     EXPECT_TRUE(colorNear(at(*drawFrame(), kWidth / 2.f, kHeight / 2.f), Image::rgba(255, 255, 255, 255), 3));
     EXPECT_NE(effect->getGLProgramState()->getGLProgram(), 0u);
 
-    gl->notifyContextRecreated();
+    // What the platform's renderer sends when it comes back with a new context.
+    game.director()->getEventDispatcher()->dispatchCustomEvent(engine::Director::EVENT_RENDERER_RECREATED);
+    EXPECT_EQ(effect->getGLProgramState()->getGLProgram(), 0u) << "let go until the next draw";
     EXPECT_TRUE(colorNear(at(*drawFrame(), kWidth / 2.f, kHeight / 2.f), Image::rgba(255, 255, 255, 255), 3))
         << "rebuilt with the same source and whiteness";
     EXPECT_FALSE(effect->getGLProgramState()->hasFailed());
