@@ -32,6 +32,7 @@ constexpr float kTitleFontDivisor = 12.f;    // title font = 0.7 W / 12
 constexpr float kReqFontDivisor = 18.f;      // goal font = 0.7 W / 18
 constexpr float kTitleYShare = 0.9f;
 constexpr float kReqYShare = 0.6f;
+constexpr float kTitleTopMarginShare = 0.f;  // room kept above the title, of H
 constexpr float kBarYShare = 0.2f;
 constexpr float kBarHeightShare = 0.2f;
 constexpr float kBarRightMarginShare = 0.05f;  // of W
@@ -275,7 +276,9 @@ Node* AchievementView::_createEntry(Achievements::Key_Ach key) {
     }
     const float maxTextWidth = kTextWidthShare * W;
     if (engine::Label* title = makeRowLabel(getTitleForAch(key, count), maxTextWidth / kTitleFontDivisor, maxTextWidth)) {
-        title->setPosition(textX, kTitleYShare * H);
+        // On flat rows the title would poke out over the row's top edge.
+        const float halfHeight = 0.5f * title->getContentSize().height * title->getScaleY();
+        title->setPosition(textX, std::min(kTitleYShare * H, (1.f - kTitleTopMarginShare) * H - halfHeight));
         row->addChild(title, 12, "title");
     }
     if (engine::Label* req = makeRowLabel(getRequirementForAch(key, count), maxTextWidth / kReqFontDivisor, maxTextWidth)) {

@@ -569,7 +569,9 @@ void QuestDetails::_flyCoins(int amount, int pieces, float start) {
     scheduleOnce(
         [picture, target, pieces, step, navi](float) {
             auto perCoin = [navi, step] {
-                navi->updateGUI(User::getEnergy(), navi->getCoinsDisplayAmount() + step);
+                // A piece that lands after the last one was counted must not
+                // push the counter past the balance.
+                navi->updateGUI(User::getEnergy(), std::min(navi->getCoinsDisplayAmount() + step, User::getCoins()));
                 if (engine::Random::randomInt(0, kCoinSoundChance - 1) == 0) {
                     vn::SoundEngine::play(kCoinSound, false, kSoundVolume);
                 }

@@ -42,6 +42,7 @@ constexpr float kTitleWidthShare = 0.7f;   // of W
 constexpr float kTitleXShare = 0.05f;      // of W
 constexpr float kTitleYShare = 0.925f;     // of H
 constexpr float kFinishedTitleYShare = 0.675f;
+constexpr float kTitleTopMarginShare = 0.05f;  // room kept above the title, of H
 constexpr float kBoxWidthShare = 0.3f;     // of W
 constexpr float kBoxHeightShare = 0.4f;    // of H
 constexpr float kBoxInsetShare = 0.2f;     // of H, both ways
@@ -54,7 +55,8 @@ constexpr float kAmountFontDivisor = 5.f;  // of the box width
 constexpr float kCheckboxWidthShare = 0.4f;   // of H
 constexpr float kCheckboxHeightShare = 0.5f;  // of H
 constexpr float kCheckboxXShare = 0.8f;       // right of the box, of its own width
-constexpr float kSignShare = 0.7f;            // of H
+// The corner signs stay small enough to leave the second box's checkbox visible.
+constexpr float kSignShare = 0.45f;           // of H
 constexpr float kSignInsetShare = 0.6f;       // of its own size
 constexpr float kDoneTagShare = 0.77f;        // of H
 constexpr float kDoneTagXShare = 0.8f;        // of its own width
@@ -212,7 +214,11 @@ Button* QuestView::_createEntryForQuest(int id) {
         title->setAnchorPoint(Vec2::ANCHOR_MIDDLE_LEFT);
         const float width = title->getContentSize().width;
         if (width > kTitleWidthShare * W) title->setScale(kTitleWidthShare * W / width);
-        title->setPosition(kTitleXShare * W, (finished ? kFinishedTitleYShare : kTitleYShare) * H);
+        // On flat rows the title would poke out over the row's top edge.
+        const float halfHeight = 0.5f * title->getContentSize().height * title->getScaleY();
+        const float y = finished ? kFinishedTitleYShare * H
+                                 : std::min(kTitleYShare * H, (1.f - kTitleTopMarginShare) * H - halfHeight);
+        title->setPosition(kTitleXShare * W, y);
         content->addChild(title, kTitleZ, "title");
     }
 
@@ -317,13 +323,26 @@ void QuestView::_showLobbyMarker(bool show) {
     Lobby* lobby = dynamic_cast<Lobby*>(getScene());
     if (!lobby) return;
     if (show && !lobby->questDoneMarkerViable()) return;
-    auto* button = lobby->getChildByName<Button>(kQuestButtonName);
-    Node* content = button ? button->getContent() : nullptr;
-    if (Node* sign = content ? content->getChildByName(kDoneSignName) : nullptr) sign->setVisible(show);
+    Node* button = lobby->getChildByName(kQuestButtonName);
+    if (!button) return;
+    // The sign sits somewhere in the button's look.
+    Node* sign = nullptr;
+    Utils::traverseNodeDescendants(
+        button,
+        [&sign](Node* node) {
+            if (!sign && node->getName() == kDoneSignName) sign = node;
+        },
+        false, true);
+    if (sign) sign->setVisible(show);
 }
 
 Button* QuestView::getRow(int id) const {
-    return _scroller ? dynamic_cast<Button*>(_scroller->getChildByTag(id)) : nullptr;
+    if (!_scroller) return nullptr;
+    // By hand: the preview's tag -1 is the engine's "no tag".
+    for (Node* child : _scroller->getChildren()) {
+        if (child->getTag() == id) return dynamic_cast<Button*>(child);
+    }
+    return nullptr;
 }
 
 void QuestView::slideIn() {

@@ -9,7 +9,10 @@
 
 #include <string>
 
+#include "engine/actions/Action.h"
 #include "engine/core/Director.h"
+#include "engine/core/EventListenerKeyboard.h"
+#include "engine/core/EventListenerTouch.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
@@ -30,9 +33,15 @@
 namespace progress_test {
 
 /// A lobby that answers the quest list's questions as told and counts the calls.
+/// Only a scene: the lobby's own screen (avatar, corner buttons, entry
+/// checks) stays out of these tests, the panels are added by showScene.
 class ProgressLobby : public Lobby {
 public:
     static ProgressLobby* create() { return engine::createAutoreleased<ProgressLobby>(); }
+    /// Only the scene and its duel hub: the test puts in its own bars and panels.
+    bool init() override { return initHubOnly(); }
+    void onEnter() override { engine::Scene::onEnter(); }
+    void onExit() override { engine::Scene::onExit(); }
     bool isQuestTutActive() const override { return questTutorial; }
     bool questDoneMarkerViable() const override { return markerViable; }
     void resetQuestTutorial() override { ++tutorialResets; }
@@ -46,6 +55,17 @@ public:
 protected:
     VQ_CREATABLE;
     ProgressLobby() = default;
+};
+
+/// The shop's scene without its screen.
+class ProgressShop : public Shop {
+public:
+    static ProgressShop* create() { return engine::createAutoreleased<ProgressShop>(); }
+    bool init() override { return engine::Scene::init(); }
+
+protected:
+    VQ_CREATABLE;
+    ProgressShop() = default;
 };
 
 class ProgressTest : public engine::testing::EngineTest {

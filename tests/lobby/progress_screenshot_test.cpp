@@ -1,0 +1,137 @@
+// Both panels and the quest dialog drawn for real through the headless GL
+// renderer. The pictures go to the build folder (progress_*.png) for a look;
+// the checks make sure the rows and the dialog actually cover the screen.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/RenderTexture.h"
+#include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
+#include "foundation/User.h"
+#include "lobby/Achievements.h"
+#include "lobby/QuestDetails.h"
+#include "lobby/Quests.h"
+#include "tests/engine/render/render_test_support.h"
+#include "tests/lobby/progress_fixture.h"
+
+namespace progress_test {
+namespace {
+
+using engine::Image;
+using engine::RefPtr;
+using engine::Size;
+
+constexpr float kWidth = 360.f;
+constexpr float kHeight = 640.f;
+constexpr int kDpi = 160;
+const engine::Color4B kSky(120, 190, 230, 255);
+
+class ProgressScreenshotTest : public ProgressTest {
+protected:
+    void SetUp() override {
+        gl = engine::testing::sharedGLRenderer();
+        if (!gl) GTEST_SKIP() << "no OpenGL ES 2 context could be made (SDL offscreen video driver with EGL)";
+        useScreen(kWidth, kHeight, kDpi);
+        harness.director()->setRenderer(gl);
+    }
+    void TearDown() override {
+        if (gl) engine::TextureCache::getInstance().removeAllTextures();
+    }
+
+    void showSkyLobby() {
+        lobby = ProgressLobby::create();
+        lobby->addChild(engine::LayerColor::create(kSky), -10);
+        showScene(lobby);
+    }
+
+    /// Draws the running scene at the screen's size, saves it as
+    /// progress_<name>.png in the build folder and returns it.
+    RefPtr<Image> shoot(const std::string& name) {
+        harness.frames(1);
+        engine::RenderTexture* rt = engine::RenderTexture::create(static_cast<int>(kWidth), static_cast<int>(kHeight));
+        EXPECT_NE(rt, nullptr);
+        if (!rt) return {};
+        rt->beginWithClear(0.f, 0.f, 0.f, 1.f);
+        rt->visit(harness.runningScene());
+        rt->end();
+        EXPECT_TRUE(rt->saveToFile(std::string(VQ_BINARY_DIR) + "/progress_" + name + ".png"));
+        return RefPtr<Image>(rt->newImage());
+    }
+
+    /// Pixel at a world point (origin bottom-left).
+    static uint32_t at(const Image& image, float x, float y) {
+        return image.getPixel(static_cast<int>(x), image.getHeight() - 1 - static_cast<int>(y));
+    }
+    static bool isSky(uint32_t pixel) {
+        return engine::testing::colorNear(pixel, Image::rgba(kSky.r, kSky.g, kSky.b, 255), 6);
+    }
+
+    engine::GLRenderer* gl = nullptr;
+};
+
+TEST_F(ProgressScreenshotTest, AchievementPanel) {
+    Achievements::set(Achievements::ANSWERS, 160);
+    Achievements::set(Achievements::ANSWERS_APP_0, 20);
+    Achievements::set(Achievements::ANSWERS_APP_1, 2600);
+    Achievements::set(Achievements::STREAK, 12);
+    Achievements::set(Achievements::ITEMS_UNLOCKED, 6);
+    Achievements::set(Achievements::ITEMS_COMPLETE, 2);
+    Achievements::set(Achievements::CATEGORYS, 7);
+    showSkyLobby();
+    achievements->slideIn();
+    harness.advance(0.6);
+    RefPtr<Image> frame = shoot("achievements");
+    ASSERT_TRUE(frame);
+    // The rows cover the middle of the screen from edge to edge.
+    EXPECT_FALSE(isSky(at(*frame, 0.5f * kWidth, 0.6f * kHeight)));
+    EXPECT_FALSE(isSky(at(*frame, 0.97f * kWidth, 0.6f * kHeight)));
+}
+
+TEST_F(ProgressScreenshotTest, QuestList) {
+    setLevel(6);
+    for (int i = 0; i < 6; ++i) Quests::updateCounter(Quests::RIGHT_ANSWERS_APP_0);
+    Quests::setQuestFinished(1);
+    Storage::write(Quests::newKey(2), false);
+    Storage::write(Quests::newKey(3), false);
+    for (int i = 0; i < 4; ++i) Quests::updateCounter(Quests::RIGHT_ANSWERS_APP_1);
+    showSkyLobby();
+    quests->slideIn();
+    harness.advance(0.6);
+    RefPtr<Image> frame = shoot("quests");
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(isSky(at(*frame, 0.5f * kWidth, 0.6f * kHeight)));
+}
+
+TEST_F(ProgressScreenshotTest, QuestDialogs) {
+    setLevel(4);
+    for (int i = 0; i < 6; ++i) Quests::updateCounter(Quests::RIGHT_ANSWERS_APP_0);
+    for (int i = 0; i < 4; ++i) Quests::updateCounter(Quests::RIGHT_ANSWERS_APP_1);
+    User::setQuestPoints(12);
+    Quests::setQuestFinished(1);
+    showSkyLobby();
+    quests->slideIn();
+    harness.advance(0.6);
+
+    struct Shot {
+        int id;
+        const char* name;
+    };
+    for (const Shot& shot : {Shot{0, "details_complete"}, Shot{3, "details_open"}, Shot{1, "details_finished"},
+                             Shot{QuestDetails::kPreviewId, "details_preview"}}) {
+        quests->showQuestDetail(shot.id);
+        harness.advance(0.3);
+        RefPtr<Image> frame = shoot(shot.name);
+        ASSERT_TRUE(frame);
+        // The dialog's cream frame fills the middle.
+        const uint32_t middle = at(*frame, 0.1f * kWidth, 0.5f * kHeight);
+        EXPECT_GT(engine::testing::red(middle), 180) << shot.name << std::hex << middle;
+        quests->closePopup();
+        harness.advance(0.3);
+    }
+}
+
+}  // namespace
+}  // namespace progress_test
