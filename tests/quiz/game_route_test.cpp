@@ -1,12 +1,13 @@
 // How a round is reached and what reaches it: the start screen's route for a
-// new player (through the tutorial stand-in, carrying the avatar), and the
-// host's store rating while the round runs.
+// new player (through the tutorial stand-in, carrying the avatar), the lobby's
+// play road, and the host's store rating while the round runs.
 
 #include <gtest/gtest.h>
 
 #include "foundation/Avatar.h"
 #include "foundation/StartScene.h"
 #include "foundation/Storage.h"
+#include "lobby/Lobby.h"
 #include "quiz/GameBase.h"
 #include "quiz/TempGameContent.h"
 #include "tests/quiz/game_fixture.h"
@@ -33,6 +34,23 @@ TEST_F(GameRoundTest, NewPlayerReachesTheFirstGameWithTheCarriedAvatar) {
     EXPECT_EQ(carried->getMood(), Avatar::MOOD_DEFAULT);
     // One reference left: the overlay's.
     EXPECT_EQ(carried->getReferenceCount(), 1u);
+}
+
+TEST_F(GameRoundTest, TheLobbysPlayRoadHandsItsAvatarToTheRound) {
+    Storage::write("tutorial", 1);
+    Storage::write("tutorial_app_0", true);
+    Lobby* lobby = Lobby::create();
+    ASSERT_NE(lobby, nullptr);
+    game.director()->replaceScene(lobby);
+    game.frames(2);
+    lobby->switchToGame();
+    game.frames(2);
+    ASSERT_EQ(game.runningSceneType(), "GameScene");
+    auto* carried = dynamic_cast<Avatar*>(game.findNode("_explainScreen/_avatar"));
+    ASSERT_NE(carried, nullptr);
+    game.advance(kOverlaySeconds + 0.1);
+    EXPECT_EQ(game.findNode("_explainScreen"), nullptr);
+    EXPECT_FALSE(game.runningSceneAs<GameBase>()->actionsRunning()) << "the first pair is open";
 }
 
 TEST_F(GameRoundTest, HostRatingIsStoredForTheRoundsQuestion) {
