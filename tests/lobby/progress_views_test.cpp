@@ -178,6 +178,12 @@ TEST_F(QuestViewTest, AtLevelOneTheFirstQuestIsNewAndTheNextIsPreviewed) {
     EXPECT_FLOAT_EQ(quests->getPositionX(), -0.5f * DISPLAY_WIDTH);
     EXPECT_TRUE(quests->getScroller()->isLocked());
     EXPECT_TRUE(quests->getRow(0)->isLockedBy(QuestView::kScreenLockId)) << "parked rows take no touch";
+    EXPECT_EQ(quests->getScroller()->getScrollableHeight(), 0.f) << "two rows fit: nothing to scroll";
+
+    setLevel(20);
+    showScene();
+    const float rowHeight = quests->getRow(0)->getContentSize().height;
+    EXPECT_FLOAT_EQ(quests->getScroller()->getScrollableHeight(), 21.f * rowHeight - quests->getContentSize().height);
 }
 
 TEST_F(QuestViewTest, RowsComeNewThenOpenThenPreviewThenClaimed) {
