@@ -1,6 +1,7 @@
 #include "foundation/FeedbackEffect.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Random.h"
