@@ -148,11 +148,18 @@ void PaymentPopup::_buildEnergyPage() {
         _avatar->setPositionY(kAvatarYShare * size.height);
         _avatar->setVisible(true);
     }
+    // The avatar sleeps only while there is no energy at all; it is reused, so
+    // a sleepy look from an earlier opening must not outlast a refill.
+    if (_avatar) {
+        if (User::getEnergy() == 0) {
+            _avatar->setSleepyState(true);
+        } else if (_avatar->getMood() != Avatar::MOOD_DEFAULT) {
+            _avatar->setDefaultState();
+        }
+    }
     if (User::getEnergy() < User::getMaxEnergy()) {
-        if (_avatar && User::getEnergy() == 0) _avatar->setSleepyState(true);
         _addVideoTile(lines);
     } else {
-        if (_avatar) _avatar->setDefaultState();
         _addFullText(lines);
     }
 }

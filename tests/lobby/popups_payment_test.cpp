@@ -124,6 +124,22 @@ TEST_F(PaymentPopupTest, AtZeroEnergyThePopupsAvatarSleepsAndACompletedVideoWake
     EXPECT_EQ(lobby->wakeUps, 1);
     EXPECT_EQ(User::getEnergy(), 1);
     EXPECT_EQ(textOf(navi->getEnergyButton()->getContent()->getChildByName("energyLabel")), "1");
+
+}
+
+TEST_F(PaymentPopupTest, TheSleepyLookDoesNotOutlastARefill) {
+    PaymentPopup* popup = openFromBars(0);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->getAvatar()->getMood(), Avatar::MOOD_SLEEPY);
+    harness.tap(touchCentreOf(popup->getCloseButton()));
+    harness.advance(0.3);
+    ASSERT_FALSE(popup->popupActive());
+
+    User::setEnergy(2);  // the refill clock, meanwhile
+    harness.tap(touchCentreOf(navi->getEnergyButton()));
+    harness.advance(0.2);
+    ASSERT_TRUE(popup->popupActive());
+    EXPECT_EQ(popup->getAvatar()->getMood(), Avatar::MOOD_DEFAULT);
 }
 
 /// What each video outcome leaves behind, starting from 9 of 10.
