@@ -67,6 +67,8 @@ constexpr float k5050BadgeX = -0.2f;
 constexpr float kTimeBadgeX = -0.8f;
 constexpr float kBadgeY = -0.15f;
 constexpr int kBoosterPriority = -2;
+constexpr float kBoosterPressDuration = 0.05f;
+constexpr float kBoosterPressScale = 0.85f;
 constexpr int kSceneTouchPriority = -1;
 constexpr int kScreenLock = -1;
 
@@ -325,7 +327,7 @@ Button* GameBase::_createBooster(const std::string& picture, const std::string& 
                                  const std::string& countKey, bool left) {
     const float w = DISPLAY_WIDTH;
     engine::Node* content = Utils::createNodeWithSprite(picture, Size(kBoosterWidthShare * w, 0.f), Vec2::ANCHOR_MIDDLE);
-    Button* button = Button::create(nullptr, content, Button::PressBehaviour{Button::PRESS_SCALE, 0.05f, 0.85f, nullptr},
+    Button* button = Button::create(nullptr, content, Button::PressBehaviour{Button::PRESS_SCALE, kBoosterPressDuration, kBoosterPressScale, nullptr},
                                     kBoosterPriority);
     if (!button) return nullptr;
     button->setAnchorPoint(Vec2::ANCHOR_MIDDLE);

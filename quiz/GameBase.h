@@ -109,14 +109,16 @@ public:
     static constexpr int kPointsPerAnswer = 10;
     /// Points are shown to the result screen times this.
     static constexpr int kResultPointsFactor = 10;
-    /// Left tile's answer index past the last pair.
+    /// Pairs of a top-answer round.
     static constexpr int kPairCount = 5;
     /// Action tags: the first-game tile pulse, the progress bar's slide-out.
     static constexpr int kTilePulseTag = 22;
     static constexpr int kNutbarSlideTag = 117;
 
-    /// A new round. carried: the avatar the caller holds a reference to (or
-    /// null); it moves onto the overlay and the caller's reference is released.
+    /// A new round (null when out of memory). carried: an avatar the caller
+    /// retained for the hand-over, or null; it leaves its parent for the
+    /// overlay ("_explainScreen/_avatar") and create releases the caller's
+    /// reference, also when the round cannot be made.
     static GameBase* create(Avatar* carried = nullptr);
 
     bool init() override;

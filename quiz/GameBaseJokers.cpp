@@ -61,14 +61,32 @@ constexpr float kComboIconHeight = 0.35f;
 constexpr float kComboIconY = 0.675f;
 constexpr float kComboBackMove = 1.f;
 constexpr float kQuizComboExtraDelay = 0.2f;
-constexpr float kAvatarScaleShare = 0.65f;
-constexpr float kAvatarSinkShare = 0.25f;
 constexpr float kTimeHintDelay = 3.5f;
 constexpr float kTimeBubbleWidth = 0.8f;
 constexpr float kTimeBubbleHeight = 0.4f;
 constexpr float kTimeBubbleFontUnits = 1.45f;
 constexpr float kTimeBubbleRaise = 0.55f;
 constexpr float kTimeBonusSeconds = 5.f;
+constexpr float kHandOverDelay = 0.25f;
+// The time-bonus bubble's pictures (fractions of the bubble) and title.
+constexpr float kItemPictureWidthDivisor = 3.5f;
+constexpr float kArrowHeightShare = 0.25f;
+constexpr float kBonusIconWidthShare = 0.25f;
+constexpr float kItemPictureX = 0.25f;
+constexpr float kArrowX = 0.5f;
+constexpr float kBonusIconX = 0.75f;
+constexpr float kPictureRowY = 0.5f;
+constexpr float kHintLabelY = 0.15f;
+constexpr float kTitleY = 0.85f;
+constexpr float kTitleFontUnits = 2.f;
+// The hand-over: the flying bonus icon drops away, the clock and its label pop.
+constexpr float kIconDropShare = 0.35f;
+constexpr float kIconDrop = 0.2f;
+constexpr float kIconShrink = 0.4f;
+constexpr float kClockPopScale = 1.4f;
+constexpr float kClockPopUp = 0.35f;
+constexpr float kClockPopDown = 0.2f;
+constexpr int kDefaultAvatarZ = 13;
 constexpr const char* kComboText = "Antworte 5x richtig\nund erhalte Extra-Nüsse!";
 constexpr const char* kTimeJokerText = "Entspannt rätselt es sich viel leichter! Wähle den Zeit-Joker!";
 constexpr const char* k5050JokerText = "Hm, ganz schön knifflig! Wähle den 50/50 Joker!";
@@ -204,11 +222,9 @@ void GameBase::_dismissComboHint() {
     vn::SoundEngine::play(kSpeechSound, false, 1.f);
     _tutorialBubble->setVisible(false);
     if (_feedbackAvatar) {
-        const float scale = _feedbackAvatar->getDefaultScale() * kAvatarScaleShare;
-        const Vec2 start(0.5f * DISPLAY_WIDTH, -(scale * _feedbackAvatar->getSkeletonHeight() * kAvatarSinkShare));
         engine::FiniteTimeAction* back = engine::Spawn::create(
-            engine::ScaleTo::create(kComboBackMove, scale),
-            engine::EaseIn::create(engine::MoveTo::create(kComboBackMove, start), kComboAvatarRate));
+            engine::ScaleTo::create(kComboBackMove, _avatarScale()),
+            engine::EaseIn::create(engine::MoveTo::create(kComboBackMove, _avatarStart()), kComboAvatarRate));
         engine::FiniteTimeAction* then = engine::CallFunc::create([this] { _reloadAction(); });
         if (_app == APP_QUIZ) {
             _feedbackAvatar->runAction(
@@ -254,20 +270,22 @@ void GameBase::setItemTimeBonusTutorial(bool on) {
             const int above = (label ? label->getLocalZOrder() : 1) + 1;
             auto place = [&](const std::string& file, const Size& box, float fx) {
                 if (engine::Node* node = Utils::createNodeWithSprite(file, box, Vec2::ANCHOR_MIDDLE)) {
-                    node->setPosition(Vec2(fx * size.width, 0.5f * size.height));
+                    node->setPosition(Vec2(fx * size.width, kPictureRowY * size.height));
                     bubble->addChild(node, above);
                 }
             };
-            place("items/item_" + Utils::intToString(item) + ".png", Size(size.width / 3.5f, 0.f), 0.25f);
-            place("shop/arrow.png", Size(0.f, 0.25f * size.width), 0.5f);
-            place("icons/Time_bonus.png", Size(0.25f * size.width, 0.f), 0.75f);
-            if (label) label->setPositionY(0.15f * size.height);
-            if (engine::Label* title = Utils::createLabel("Zeit-Bonus!", 2.f * static_cast<float>(UI_UNIT))) {
+            place("items/item_" + Utils::intToString(item) + ".png", Size(size.width / kItemPictureWidthDivisor, 0.f),
+                  kItemPictureX);
+            place("shop/arrow.png", Size(0.f, kArrowHeightShare * size.width), kArrowX);
+            place("icons/Time_bonus.png", Size(kBonusIconWidthShare * size.width, 0.f), kBonusIconX);
+            if (label) label->setPositionY(kHintLabelY * size.height);
+            if (engine::Label* title =
+                    Utils::createLabel("Zeit-Bonus!", kTitleFontUnits * static_cast<float>(UI_UNIT))) {
                 if (label) title->setColor(label->getColor());
-                title->setPosition(Vec2(0.5f * size.width, 0.85f * size.height));
+                title->setPosition(Vec2(0.5f * size.width, kTitleY * size.height));
                 bubble->addChild(title, above);
             }
-            const int avatarZ = _feedbackAvatar ? _feedbackAvatar->getLocalZOrder() : 13;
+            const int avatarZ = _feedbackAvatar ? _feedbackAvatar->getLocalZOrder() : kDefaultAvatarZ;
             addChild(bubble, avatarZ + 1, kTimeBubbleName);
         },
         kTimeHintDelay, "timeBonusHint");
@@ -277,22 +295,19 @@ void GameBase::_timeBonusHandOver() {
     if (engine::Node* icon = getChildByName(kTimeBonusIconName)) {
         const float height = Utils::getScaledSizeOfNode(icon).height;
         icon->runAction(engine::Sequence::create(
-            engine::Spawn::create(engine::MoveBy::create(0.2f, Vec2(0.f, -0.35f * height)),
-                                  engine::ScaleTo::create(0.4f, 0.f)),
+            engine::Spawn::create(engine::MoveBy::create(kIconDrop, Vec2(0.f, -kIconDropShare * height)),
+                                  engine::ScaleTo::create(kIconShrink, 0.f)),
             engine::RemoveSelf::create()));
     }
+    auto pop = [](engine::Node* node, float scale) {
+        node->runAction(
+            engine::Sequence::create(engine::EaseSineIn::create(engine::ScaleTo::create(kClockPopUp, kClockPopScale * scale)),
+                                     engine::EaseSineIn::create(engine::ScaleTo::create(kClockPopDown, scale))));
+        node->setGlobalZOrder(0.f);
+    };
     if (_board) {
-        if (engine::Node* clock = _board->getChildByName(kClockName)) {
-            const float scale = clock->getScaleX();
-            clock->runAction(engine::Sequence::create(engine::EaseSineIn::create(engine::ScaleTo::create(0.35f, 1.4f * scale)),
-                                                      engine::EaseSineIn::create(engine::ScaleTo::create(0.2f, scale))));
-            clock->setGlobalZOrder(0.f);
-        }
-        if (engine::Node* label = _board->getChildByName(kTimeLabelName)) {
-            label->runAction(engine::Sequence::create(engine::EaseSineIn::create(engine::ScaleTo::create(0.35f, 1.4f)),
-                                                      engine::EaseSineIn::create(engine::ScaleTo::create(0.2f, 1.f))));
-            label->setGlobalZOrder(0.f);
-        }
+        if (engine::Node* clock = _board->getChildByName(kClockName)) pop(clock, clock->getScaleX());
+        if (engine::Node* label = _board->getChildByName(kTimeLabelName)) pop(label, 1.f);
     }
     if (_timer) _timer->setMaxTime(_timer->getDefaultMaxTime() + kTimeBonusSeconds);
     _reloadAnimation();
