@@ -44,7 +44,9 @@ TEST_F(AchievementViewTest, AFreshProfileShowsTheFirstStepOfEveryCounter) {
         EXPECT_EQ(row(key)->getChildByName("star"), nullptr) << k;
         EXPECT_EQ(textOf(row(key)->getChildByName("title")), achievements->getTitleForAch(key, 0)) << k;
         // Rows stack downwards in counter order.
-        if (k > 1) EXPECT_LT(row(key)->getPositionY(), row(static_cast<A::Key_Ach>(k - 1))->getPositionY());
+        if (k > 1) {
+            EXPECT_LT(row(key)->getPositionY(), row(static_cast<A::Key_Ach>(k - 1))->getPositionY());
+        }
     }
 }
 
@@ -80,7 +82,9 @@ TEST_F(AchievementViewTest, RowsFollowTheirCounters) {
         EXPECT_EQ(textOf(r->getChildByName("progressLabel")), c.label);
         EXPECT_NEAR(width(r->getChildByName("progress")) / width(r->getChildByName("progressBg")), c.fill, 1e-3f);
         EXPECT_EQ(pictureOf(r->getChildByName("star")).empty(), std::string(c.star).empty());
-        if (*c.star) EXPECT_TRUE(endsWith(pictureOf(r->getChildByName("star")), c.star));
+        if (*c.star) {
+            EXPECT_TRUE(endsWith(pictureOf(r->getChildByName("star")), c.star));
+        }
     }
 }
 
