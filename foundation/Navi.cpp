@@ -65,6 +65,7 @@ constexpr float kAddButtonX = 0.46f;            // of its own width
 constexpr float kAddButtonDrop = 0.05f;         // of its own height
 constexpr float kAddPulseScale = 1.1f;
 constexpr float kAddPulseTime = 1.2f;
+constexpr int kAddPulseTag = 4711;
 constexpr float kTitleFontShare = 0.5f / 10.f;  // of the green bar's width
 constexpr int kCounterPriority = -2;
 constexpr float kTimerFontShare = 0.8f;         // of the timer's height
@@ -252,10 +253,7 @@ void Navi::_buildEnergyTimer() {
     const Size plusSize = plus->getContentSize();
     _energyAddButton->setPosition(kAddButtonX * plusSize.width, counterSize.height / 2.f - kAddButtonDrop * plusSize.height);
     counter->addChild(_energyAddButton, 3, "energyAddButton");
-    if (User::getEnergy() < User::getMaxEnergy()) {
-        _energyAddButton->runAction(engine::RepeatForever::create(engine::Sequence::create(
-            engine::ScaleTo::create(kAddPulseTime, kAddPulseScale), engine::ScaleTo::create(kAddPulseTime, 1.f))));
-    }
+    if (User::getEnergy() < User::getMaxEnergy()) _setAddPulse(true);
 
     _energyTimer = Node::create();
     engine::Sprite* plate = engine::Sprite::create(kTimerPicture);
@@ -287,10 +285,25 @@ void Navi::_buildEnergyTimer() {
     _startTimerTicks();
 }
 
+void Navi::_setAddPulse(bool on) {
+    if (!_energyAddButton) return;
+    const bool running = _energyAddButton->getActionByTag(kAddPulseTag) != nullptr;
+    if (on == running) return;
+    if (!on) {
+        _energyAddButton->stopActionByTag(kAddPulseTag);
+        _energyAddButton->setScale(1.f);
+        return;
+    }
+    engine::Action* pulse = _energyAddButton->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::ScaleTo::create(kAddPulseTime, kAddPulseScale), engine::ScaleTo::create(kAddPulseTime, 1.f))));
+    pulse->setTag(kAddPulseTag);
+}
+
 void Navi::startEnergyTimer() {
     if (!_energyTimer) return;
     unschedule(kTimerKey);
     _energyTimer->setVisible(true);
+    _setAddPulse(true);
     _startTimerTicks();
 }
 
@@ -341,6 +354,8 @@ void Navi::updateGUI(int energy, int coins) {
             _energyTimer->setVisible(false);
             unschedule(kTimerKey);
         }
+        // The "+" only asks for attention while there is room for more energy.
+        _setAddPulse(false);
     }
 }
 

@@ -187,6 +187,8 @@ private:
     engine::Node* getCoinsContainerContent() const;
     Button* _buildBottomButton(const std::string& picture, const std::string& icon, const engine::Size& size);
     void _startTimerTicks();
+    /// Starts or stops the "+" pulse (running while energy is below the cap).
+    void _setAddPulse(bool on);
     void _updateTimer(float dt);
     void _showTimerText();
     void _onApplicationEvent(engine::EventCustom* event);

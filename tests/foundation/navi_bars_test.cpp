@@ -98,8 +98,15 @@ TEST_F(NaviBarsTest, ReachingTheCapHidesTheTimerAndStopsTheTicks) {
     EXPECT_EQ(User::getEnergy(), 10);
     EXPECT_FALSE(navi->getEnergyTimer()->isVisible());
     EXPECT_FALSE(navi->isScheduled(Navi::kTimerKey));
+    EXPECT_EQ(navi->getEnergyAddButton()->getNumberOfRunningActions(), 0u) << "the \"+\" rests when full";
+    EXPECT_FLOAT_EQ(navi->getEnergyAddButton()->getScale(), 1.f);
     harness.advance(1800.0);
     EXPECT_EQ(User::getEnergy(), 10);
+
+    User::setEnergy(9);  // a round was played
+    navi->startEnergyTimer();
+    EXPECT_TRUE(navi->isScheduled(Navi::kTimerKey));
+    EXPECT_EQ(navi->getEnergyAddButton()->getNumberOfRunningActions(), 1u);
 }
 
 TEST_F(NaviBarsTest, NoCountdownAtOrAboveTheCap) {
