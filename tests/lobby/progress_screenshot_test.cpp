@@ -131,6 +131,15 @@ TEST_F(ProgressScreenshotTest, QuestDialogs) {
         quests->closePopup();
         harness.advance(0.3);
     }
+
+    // Halfway through a claim: nuts on their way to the experience bar, coins
+    // to the coin counter.
+    quests->showQuestDetail(0);
+    harness.advance(0.3);
+    quests->getDetails()->getClaimButton()->trigger();
+    harness.advance(1.6);
+    RefPtr<Image> frame = shoot("details_claiming");
+    ASSERT_TRUE(frame);
 }
 
 }  // namespace
