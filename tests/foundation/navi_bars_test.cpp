@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/actions/Actions.h"
@@ -496,14 +497,17 @@ TEST_F(NaviBarsTest, GetNaviFindsTheBarsOfScreensThatHaveThem) {
     setProfile({});
     Navi* inLobby = showBars(Navi::kTypeDefault);
     EXPECT_EQ(Navi::getNavi(), inLobby);
-    Navi* inShop = showBars(Navi::kTypeShop, Shop::create());
-    EXPECT_EQ(Navi::getNavi(), inShop);
     showBars(Navi::kTypeLevelUp, LevelupScene::create());
     EXPECT_EQ(Navi::getNavi(), nullptr) << "the level-up scene is not asked";
-    GameBase* round = GameBase::create();
-    harness.director()->replaceScene(round);
-    harness.frames(1);
-    EXPECT_EQ(Navi::getNavi(), round->getChildByName<Navi>(Navi::kNaviName));
+    // The shop and the game rounds build their own bars.
+    const std::function<engine::Scene*()> screens[] = {[] { return Shop::create(); }, [] { return GameBase::create(); }};
+    for (const auto& make : screens) {
+        engine::Scene* screen = make();
+        SCOPED_TRACE(screen->getTypeName());
+        harness.director()->replaceScene(screen);
+        harness.frames(1);
+        EXPECT_EQ(Navi::getNavi(), screen->getChildByName<Navi>(Navi::kNaviName));
+    }
 }
 
 TEST_F(NaviBarsTest, BuildingTheBarsFindsEveryPicture) {
