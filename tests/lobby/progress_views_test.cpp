@@ -544,5 +544,27 @@ TEST_F(ClaimTest, AHundredCoinsFlyAsThirtyPiecesOfThree) {
     EXPECT_EQ(shown.back(), before + 100) << "the bar ends on the true balance";
 }
 
+// --- the real lobby --------------------------------------------------------------
+
+TEST_F(ProgressTest, TheRealLobbyBuildsBothPanelsOnEntry) {
+    setLevel(3);
+    Lobby* real = Lobby::create();
+    ASSERT_NE(real, nullptr);
+    harness.director()->replaceScene(real);
+    harness.frames(2);
+    ASSERT_NE(real->getQuestView(), nullptr);
+    ASSERT_NE(real->getAchievementView(), nullptr);
+    ASSERT_NE(real->getQuestView()->getScroller(), nullptr);
+    ASSERT_NE(real->getAchievementView()->getScroller(), nullptr);
+    EXPECT_EQ(real->getAchievementView()->getScroller()->getChildrenCount(), 10u);
+    EXPECT_NE(real->getQuestView()->getRow(2), nullptr);
+    real->getQuestView()->slideIn();
+    harness.advance(0.5);
+    real->getQuestView()->getRow(2)->trigger();
+    EXPECT_TRUE(real->getQuestView()->isPopupActive());
+    EXPECT_EQ(real->getQuestView()->getDetails()->getQuestId(), 2);
+    harness.advance(0.5);
+}
+
 }  // namespace
 }  // namespace progress_test
