@@ -25,10 +25,11 @@ constexpr int kAvatarZ = 15;
 constexpr int kButtonLabelZ = 10;
 constexpr float kButtonWidthShare = 0.5f;
 constexpr float kButtonLabelShare = 0.5f;
+// A long word shrinks to this share of the button's width.
+constexpr float kLabelWidthShare = 0.85f;
 constexpr float kExitYDivisor = 2.75f;
 constexpr float kCancelGapShare = 1.1f;
 constexpr float kAvatarHeightShare = 0.4f;
-constexpr float kAvatarDropShare = 0.25f;
 constexpr uint8_t kFaderOpacity = 120;
 constexpr float kFaderScreens = 1.5f;
 // The blocker is centred on the dialog, which sits between the bars and not
@@ -65,13 +66,14 @@ void LeaveGameDialog::_init() {
     addChild(_background, 0, "background");
     setContentSize(bg);
 
+    // The question hangs from just inside the frame's top edge (below its
+    // corner), so that however many lines it wraps into it stays inside.
     auto* question = engine::Label::createWithTTF(kQuestion, GAME_FONT, kQuestionFontUnits * UI_UNIT,
-                                                  Size(kTextBoxShare * bg.width, kTextBoxShare * bg.height),
-                                                  engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+                                                  Size(kTextBoxShare * bg.width, 0.f), engine::TextHAlignment::CENTER,
+                                                  engine::TextVAlignment::TOP);
     question->setColor(GAME_TEXT_COLOR);
-    // Below the frame's top edge by the font size and the cap insets' height and y.
-    question->setPosition(
-        Vec2(0.f, 0.5f * bg.height - kQuestionFontUnits * UI_UNIT - kCapInsets.size.height - kCapInsets.origin.y));
+    question->setAnchorPoint(Vec2::ANCHOR_MIDDLE_TOP);
+    question->setPosition(Vec2(0.f, 0.5f * bg.height - kCapInsets.size.height - kCapInsets.origin.y));
     addChild(question, kQuestionZ, "question");
 
     const float buttonWidth = kButtonWidthShare * bg.width;
@@ -94,7 +96,9 @@ void LeaveGameDialog::_init() {
         const float skeletonHeight = _avatar->getSkeletonHeight();
         const float scale = skeletonHeight > 0.f ? kAvatarHeightShare * bg.height / skeletonHeight : 1.f;
         _avatar->setScale(scale);
-        _avatar->setPosition(Vec2(0.f, -kAvatarDropShare * skeletonHeight * scale));
+        // The squirrel stands on the continue button, between it and the question.
+        const float cancelTop = _cancelButton->getPositionY() + 0.5f * _cancelButton->getContentSize().height;
+        _avatar->setPosition(Vec2(0.f, cancelTop));
         addChild(_avatar, kAvatarZ, "_avatar");
     }
 
@@ -109,6 +113,9 @@ Button* LeaveGameDialog::_makeButton(const std::string& picture, const std::stri
                                      float labelSize) {
     engine::Node* look = Utils::createNodeWithSprite(picture, Size(width, 0.f), Vec2::ANCHOR_MIDDLE);
     if (engine::Label* label = Utils::createLabel(text, labelSize)) {
+        const float room = kLabelWidthShare * look->getContentSize().width;
+        const float textWidth = label->getContentSize().width;
+        if (textWidth > room) label->setScale(room / textWidth);
         label->setPosition(Vec2(0.5f * look->getContentSize().width, 0.5f * look->getContentSize().height));
         look->addChild(label, kButtonLabelZ, "label");
     }

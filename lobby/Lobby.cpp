@@ -1,5 +1,6 @@
 #include "lobby/Lobby.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/actions/Actions.h"
@@ -60,7 +61,8 @@ constexpr float kNoShopTitleY = 0.875f;
 constexpr float kNoShopTextWidthShare = 0.9f;
 constexpr float kNoShopTextY = 0.2f;
 constexpr float kNoShopAvatarHeightShare = 0.45f;
-constexpr float kNoShopAvatarY = 0.375f;
+// Share of the room between text and title the squirrel may take.
+constexpr float kNoShopAvatarSpaceShare = 0.9f;
 
 // The play road.
 constexpr const char* kBerryPicture = "icons/Berry.png";
@@ -203,19 +205,28 @@ void Lobby::_createNoShopDialog() {
     title->setPosition(Vec2(0.5f * size.width, kNoShopTitleY * size.height));
     _noShopDialog->addChild(title, 1, "title");
 
-    auto* text = engine::Label::createWithTTF(kNoShopText, GAME_FONT, kNoShopTextUnits * UI_UNIT,
-                                              Size(kNoShopTextWidthShare * size.width, size.height),
+    // The text keeps its own line breaks; a screen too narrow for them
+    // shrinks it rather than breaking "dein" onto a line of its own.
+    auto* text = engine::Label::createWithTTF(kNoShopText, GAME_FONT, kNoShopTextUnits * UI_UNIT, Size::ZERO,
                                               engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
     text->setColor(GAME_TEXT_COLOR);
     text->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    const Size textSize = text->getContentSize();
+    const float room = kNoShopTextWidthShare * size.width;
+    if (textSize.width > room) text->setScale(room / textSize.width);
     text->setPosition(Vec2(0.5f * size.width, kNoShopTextY * size.height));
     _noShopDialog->addChild(text, 1, "text");
 
+    // The squirrel stands on the text and stays below the title.
+    const float textTop = kNoShopTextY * size.height + 0.5f * textSize.height * text->getScaleY();
+    const float titleBottom = kNoShopTitleY * size.height - kNoShopTitleUnits * UI_UNIT;
+    const float space = std::max(0.f, titleBottom - textTop);
     _noShopAvatar = Avatar::createUserAvatar();
     if (_noShopAvatar) {
         const float height = _noShopAvatar->getSkeletonHeight();
-        if (height > 0.f) _noShopAvatar->setScale(kNoShopAvatarHeightShare * size.height / height);
-        _noShopAvatar->setPosition(Vec2(0.5f * size.width, kNoShopAvatarY * size.height));
+        const float shown = std::min(kNoShopAvatarHeightShare * size.height, kNoShopAvatarSpaceShare * space);
+        if (height > 0.f) _noShopAvatar->setScale(shown / height);
+        _noShopAvatar->setPosition(Vec2(0.5f * size.width, textTop + 0.5f * (space - shown)));
         _noShopDialog->addChild(_noShopAvatar, 1, "_avatar");
     }
     _noShopDialog->setVisible(false);
