@@ -60,8 +60,10 @@ TEST_P(StartScreenRouting, PlayLeadsToTheSceneTheProfileAsksFor) {
     const auto effects = playedEffects(game);
     ASSERT_EQ(effects.size(), 1u);
     EXPECT_NE(effects[0].find("button_positive"), std::string::npos) << effects[0];
-    // The stand-in scenes say what they are.
-    EXPECT_NE(game.findNode("standInLabel"), nullptr);
+    // The stand-in scenes say what they are (the lobby is the real one).
+    if (std::string(route.scene) != "Lobby") {
+        EXPECT_NE(game.findNode("standInLabel"), nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TutorialAndLevelUp, StartScreenRouting,
