@@ -1,0 +1,54 @@
+// Pictures of the shop through headless GL, written into the build folder for
+// a look: the list, an item's buy page and the preview after a purchase.
+
+#include "tests/lobby/shop_fixture.h"
+
+#include <filesystem>
+
+namespace shoptest {
+namespace {
+
+GameHarness::Options withGL() {
+    GameHarness::Options options;
+    options.offscreenGL = true;
+    return options;
+}
+
+class ShopScreenshotTest : public ShopTest {
+protected:
+    ShopScreenshotTest() : ShopTest(withGL()) {}
+
+    void SetUp() override {
+        if (!game.hasGL()) GTEST_SKIP() << "no OpenGL ES 2 context could be made";
+        std::filesystem::create_directories(GameHarness::screenshotFolder());
+    }
+
+    void shoot(const std::string& name) {
+        EXPECT_TRUE(game.screenshot(GameHarness::screenshotFolder() + name));
+    }
+};
+
+TEST_F(ShopScreenshotTest, ListBuyPageAndPreview) {
+    setProfile({.level = 8, .coins = 260, .duels = 12, .questPoints = 6}, {11, 19});
+    Storage::write("av_body", 11);
+    Storage::write(User::itemNewKey(12), true);
+    Shop* shop = showShop();
+    game.advance(1.0);
+    shoot("shop_list.png");
+
+    shop->getRowForItem(12)->trigger();
+    game.advance(0.2);
+    shoot("shop_dialog_buy.png");
+
+    shop->getDialog()->getBuyButton()->trigger();
+    game.advance(0.1 * 30 + 1.05 + 0.3);
+    EXPECT_TRUE(shop->getDialog()->isSwitched());
+    shoot("shop_dialog_flip.png");
+    game.advance(1.0);
+    shoot("shop_dialog_preview.png");
+    game.advance(2.0);
+    shoot("shop_dialog_last.png");
+}
+
+}  // namespace
+}  // namespace shoptest
