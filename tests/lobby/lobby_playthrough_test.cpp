@@ -1,8 +1,9 @@
-// The single-player loop played by the built program, headless, as CI and the
-// demos run it: a first start through the tutorial into the lobby and a
-// round from there, then a second start on the same save straight into the
-// lobby and another round. Each screen is saved as a picture in
-// <build>/test-screenshots/lobby_playthrough/shots/ for looking at.
+// The roads into and out of the lobby played by the built program, headless,
+// as CI and the demos run it: a first start through the tutorial into its
+// first game, then a second start on the same save straight into the lobby,
+// its dialogs and a round from its play button. Each screen is saved as a
+// picture in <build>/test-screenshots/lobby_playthrough/shots/ for looking at.
+// The whole loop through the result screen is played in lobby_loop_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -72,17 +73,15 @@ protected:
     fs::path _dir;
 };
 
-TEST_F(LobbyPlaythroughTest, StartTutorialRoundLobbyRoundLobbyThenASecondStartIntoTheLobby) {
+TEST_F(LobbyPlaythroughTest, FirstStartThroughTheTutorialSecondStartIntoTheLobbyAndARound) {
     const RunResult first = play("lobby_first_start.script");
     ASSERT_EQ(first.status, 0) << first.errors;
-    expectShots({"first_01_start.png", "first_02_tutorial.png", "first_03_round.png", "first_04_round_end.png",
-                 "first_05_lobby.png", "first_06_berry.png", "first_07_round.png", "first_08_lobby.png",
-                 "first_09_noshop.png", "first_10_leave.png"});
+    expectShots({"first_01_start.png", "first_02_tutorial.png", "first_03_round.png"});
 
     const RunResult second = play("lobby_second_start.script");
     ASSERT_EQ(second.status, 0) << second.errors;
-    expectShots({"second_01_lobby.png", "second_02_round.png", "second_03_lobby.png"});
-    EXPECT_EQ(second.errors.find("missing"), std::string::npos) << second.errors;
+    expectShots({"second_01_lobby.png", "second_02_noshop.png", "second_03_leave.png", "second_04_berry.png",
+                 "second_05_round.png"});
 }
 
 }  // namespace
