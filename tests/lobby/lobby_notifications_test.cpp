@@ -56,6 +56,13 @@ TEST_F(LobbyNotificationsTest, FullEnergyCancelsTheEnergyReminderAndEachEntryRen
     EXPECT_TRUE(pushedWithTag(QuizNotifications::_tagEnergy).empty());
     EXPECT_EQ(sent("platform", "cancelNotification"),
               (std::vector<std::string>{R"({"notification_tag":"1"})", R"({"notification_tag":"1"})"}));
+
+    // Above the cap (a gift of berries) there is nothing to wait for either.
+    setProfile({.level = 1, .energy = 8, .maxEnergy = 5});
+    game.host().clear();
+    showLobby();
+    EXPECT_TRUE(pushedWithTag(QuizNotifications::_tagEnergy).empty());
+    EXPECT_EQ(sent("platform", "cancelNotification").size(), 1u);
 }
 
 TEST_F(LobbyNotificationsTest, BothTextsOfEachReminderComeUp) {
