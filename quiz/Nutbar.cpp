@@ -411,8 +411,11 @@ void Nutbar::_timeBonusFlight(Button* button, bool tutorial) {
     chicken->setVisible(false);
     parent->addChild(chicken, getLocalZOrder() + 1, kTimeBonusName);
     GameBase* game = _game;
+    // Held: a reset may take the slot away before the flight starts.
+    engine::RefPtr<Button> held(button);
     chicken->runAction(Sequence::create(
-        DelayTime::create(kTimeBonusDelay), CallFunc::create([this, chicken, button, tutorial, game, parent] {
+        DelayTime::create(kTimeBonusDelay), CallFunc::create([this, chicken, held, tutorial, game, parent] {
+            Button* button = held.get();
             Node* board = game->getChildByName(GameBase::kBoardName);
             Node* clock = board ? board->getChildByName(GameBase::kClockName) : nullptr;
             Node* label = board ? board->getChildByName(GameBase::kTimeLabelName) : nullptr;
