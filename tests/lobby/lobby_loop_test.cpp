@@ -33,6 +33,10 @@ GameHarness::Options withGL() {
     return options;
 }
 constexpr double kStep = 0.25;
+// The tutorial's play button shows 11.3 s after it starts, this share of the
+// screen height up.
+constexpr double kTutorialSeconds = 12.0;
+constexpr float kTutorialButtonShare = 0.15f;
 // Seconds between taps on a tile: a judged pair and the next pair's flight.
 constexpr double kTapEvery = 4.0;
 // A round, its result screen and the way back take far less than this.
@@ -108,8 +112,10 @@ TEST_F(LobbyLoopTest, StartTutorialRoundResultLobbyRoundResultLobbyAndASecondSta
     ASSERT_TRUE(game.tap(StartScene::kPlayButtonName));
     game.advance(0.5);
     ASSERT_EQ(game.runningSceneType(), "TutorialStart");
+    // The squirrel wakes, greets and offers its play button low in the middle.
+    game.advance(kTutorialSeconds);
     shot("1_tutorial");
-    game.tap(engine::Vec2(0.5f * DISPLAY_WIDTH, 0.5f * DISPLAY_HEIGHT));
+    game.tap(engine::Vec2(0.5f * DISPLAY_WIDTH, kTutorialButtonShare * DISPLAY_HEIGHT));
     game.advance(4.5);
     ASSERT_EQ(game.runningSceneType(), GameBase::kSceneName);
     shot("1_first_round");
