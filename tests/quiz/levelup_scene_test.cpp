@@ -1,0 +1,237 @@
+// The level-up scene: rewards paid into the save file at once, the rewards
+// shown in order, the growth of the squirrel at levels 2 and 4, the explain
+// bubble of level 4, the skip, and the road from a round that raised the level.
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Director.h"
+#include "foundation/Avatar.h"
+#include "foundation/Navi.h"
+#include "foundation/Storage.h"
+#include "foundation/User.h"
+#include "lobby/Lobby.h"
+#include "quiz/LevelupScene.h"
+#include "tests/quiz/result_fixture.h"
+#include "tests/support/GameHarness.h"
+
+namespace {
+
+using Reward = LevelupScene::LevelupReward;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+/// The player at the first experience of level.
+void setLevel(int level) { User::setXP(level <= 1 ? 0 : User::getXPForLevel(level - 1)); }
+
+class LevelupTest : public GameTest {
+protected:
+    /// The level-up scene running for a player who just reached level, with energy of the cap and coins.
+    LevelupScene* open(int level, int energy, int coins = 20) {
+        setLevel(level);
+        User::setEnergy(energy);
+        User::setCoins(coins);
+        Storage::write("levelUp", true);
+        LevelupScene* scene = LevelupScene::create();
+        EXPECT_NE(scene, nullptr);
+        keep = scene;
+        game.director()->replaceScene(scene);
+        game.frames(2);
+        EXPECT_EQ(game.runningScene(), scene);
+        return scene;
+    }
+
+    /// Advances frame by frame until done() or seconds ran out; whether done() came.
+    bool advanceUntil(const std::function<bool()>& done, double seconds) {
+        for (double t = 0.0; t < seconds; t += kFrame) {
+            if (done()) return true;
+            game.advance(kFrame);
+        }
+        return done();
+    }
+
+    engine::RefPtr<LevelupScene> keep;
+};
+
+TEST_F(LevelupTest, RewardsReachTheSaveFileAtOnce) {
+    const int max = User::getMaxEnergy();
+    LevelupScene* scene = open(5, 2, 20);
+    EXPECT_EQ(User::getCoins(), 30);
+    EXPECT_EQ(User::getEnergy(), max);
+    EXPECT_FALSE(Storage::read("levelUp", true));
+    // The bar counts up from what the player had.
+    EXPECT_EQ(scene->getCoinsShown(), 20);
+    EXPECT_EQ(scene->getEnergyShown(), 2);
+    EXPECT_EQ(scene->getNavi()->getCoinsDisplayAmount(), 20);
+    // The save file, as the next start reads it.
+    keep = nullptr;
+    ASSERT_TRUE(game.restart());
+    EXPECT_EQ(User::getCoins(), 30);
+    EXPECT_EQ(User::getEnergy(), max);
+}
+
+TEST_F(LevelupTest, RewardsOfEachLevelInTheirOrder) {
+    struct Case {
+        int level;
+        bool energyBelowCap;
+    };
+    for (const Case& c : {Case{2, true}, Case{3, true}, Case{3, false}, Case{4, true}, Case{5, false}, Case{9, true}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        int item = -2;
+        const std::deque<Reward> rewards = LevelupScene::rewardsForLevel(c.level, c.energyBelowCap, item);
+        EXPECT_EQ(item, LevelupScene::itemForLevel(c.level));
+        std::deque<Reward> expected;
+        if (item >= 0) expected.push_back(LevelupScene::REWARD_ITEM);
+        if (item >= 0 && c.level == 3) expected.push_back(LevelupScene::REWARD_ITEM);
+        expected.push_back(LevelupScene::REWARD_COINS);
+        if (c.energyBelowCap) expected.push_back(LevelupScene::REWARD_ENERGY);
+        if (c.level == 4) expected.push_back(LevelupScene::REWARD_BONUS_GAME);
+        EXPECT_EQ(rewards, expected);
+    }
+    // Level 3 opens a clothing item; the scene shows it and then item 7.
+    ASSERT_GE(LevelupScene::itemForLevel(3), 0);
+    LevelupScene* scene = open(3, User::getMaxEnergy());
+    EXPECT_EQ(scene->getShownItemId(), LevelupScene::itemForLevel(3));
+    ASSERT_TRUE(advanceUntil([&] { return scene->getCurrentReward() == LevelupScene::REWARD_ITEM; }, 3.0));
+    ASSERT_TRUE(advanceUntil([&] { return scene->getRewards().front() == LevelupScene::REWARD_COINS; }, 8.0));
+    EXPECT_EQ(scene->getShownItemId(), LevelupScene::kSecondItemLevel3);
+}
+
+TEST_F(LevelupTest, WithoutGrowthTheLobbyComesWhenTheRewardsAreShown) {
+    LevelupScene* scene = open(5, 3);
+    EXPECT_FALSE(scene->isGrowthPending());
+    EXPECT_FALSE(scene->hasExplainBubble());
+    ASSERT_TRUE(advanceUntil([&] { return game.runningSceneType() == "Lobby"; }, 25.0)) << game.runningSceneType();
+    EXPECT_EQ(scene->getCoinsShown(), User::getCoins()) << "every coin landed";
+    EXPECT_EQ(scene->getEnergyShown(), User::getEnergy());
+    EXPECT_EQ(scene->getFlyingPieceCount(), 0u);
+}
+
+TEST_F(LevelupTest, TheSquirrelGrowsAtLevelsTwoAndFour) {
+    struct Case {
+        int level;
+        Avatar::Stage before;
+        Avatar::Stage after;
+    };
+    for (const Case& c : {Case{2, Avatar::STAGE_BABY, Avatar::STAGE_TEEN}, Case{4, Avatar::STAGE_TEEN, Avatar::STAGE_ADULT}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        LevelupScene* scene = open(c.level, User::getMaxEnergy());
+        EXPECT_TRUE(scene->isGrowthPending());
+        EXPECT_EQ(scene->getAvatar()->getStage(), c.before);
+        if (c.level == 4) {
+            // The bonus game's bubble waits for a tap before the growth.
+            ASSERT_TRUE(advanceUntil([&] { return game.findNode(LevelupScene::kExplainBubbleName)->getScale() >= 1.f; }, 25.0));
+            game.advance(1.5);
+            EXPECT_EQ(game.findNode(LevelupScene::kNextAvatarName), nullptr);
+            game.tap(engine::Vec2(360.f, 640.f));
+        }
+        ASSERT_TRUE(advanceUntil([&] { return game.findNode(LevelupScene::kNextAvatarName) != nullptr; }, 25.0));
+        auto* next = dynamic_cast<Avatar*>(game.findNode(LevelupScene::kNextAvatarName));
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->getStage(), c.after);
+        EXPECT_FALSE(next->isVisible());
+        // The old stage turns white (never past full white), then the new one shows.
+        ASSERT_TRUE(advanceUntil([&] { return next->isVisible(); }, 5.0));
+        EXPECT_FLOAT_EQ(scene->getWhiteness(), 1.f);
+        EXPECT_FALSE(scene->getAvatar()->isVisible());
+        ASSERT_TRUE(advanceUntil([&] { return game.runningSceneType() == "Lobby"; }, 15.0)) << game.runningSceneType();
+        EXPECT_EQ(scene->getWhiteness(), 1.f);
+        keep = nullptr;
+    }
+}
+
+TEST_F(LevelupTest, ATapWhileCoinsFlySkipsToTheNextRewardWithTheRealBalance) {
+    LevelupScene* scene = open(5, 4, 50);
+    ASSERT_TRUE(advanceUntil(
+        [&] { return scene->getCurrentReward() == LevelupScene::REWARD_COINS && scene->isSkipEnabled(); }, 10.0));
+    game.advance(0.3);
+    ASSERT_GT(scene->getFlyingPieceCount(), 0u);
+    ASSERT_LT(scene->getCoinsShown(), User::getCoins());
+    game.tap(engine::Vec2(360.f, 640.f));
+    game.frames(1);
+    EXPECT_EQ(scene->getFlyingPieceCount(), 0u);
+    EXPECT_EQ(scene->getCoinsShown(), 60);
+    EXPECT_EQ(scene->getNavi()->getCoinsDisplayAmount(), 60);
+    for (int i = 0; i < LevelupScene::kMaxPieces; ++i) {
+        EXPECT_EQ(game.findNode(LevelupScene::kPiecePrefix + std::to_string(i)), nullptr);
+    }
+    // The energy comes next, and counts up to the real value.
+    ASSERT_TRUE(advanceUntil([&] { return scene->getCurrentReward() == LevelupScene::REWARD_ENERGY; }, 3.0));
+    ASSERT_TRUE(advanceUntil([&] { return game.runningSceneType() == "Lobby"; }, 20.0));
+    EXPECT_EQ(scene->getEnergyShown(), User::getEnergy());
+    EXPECT_EQ(scene->getCoinsShown(), 60);
+}
+
+TEST_F(LevelupTest, ATapDuringTheBonusGameRewardDoesNothing) {
+    LevelupScene* scene = open(4, User::getMaxEnergy());
+    ASSERT_TRUE(advanceUntil(
+        [&] { return scene->getCurrentReward() == LevelupScene::REWARD_BONUS_GAME && scene->isSkipEnabled(); }, 20.0));
+    engine::Node* icon = game.findNode(std::string(LevelupScene::kContainerName) + "/" + LevelupScene::kRewardIconName);
+    ASSERT_NE(icon, nullptr);
+    game.tap(engine::Vec2(360.f, 640.f));
+    game.frames(1);
+    EXPECT_EQ(game.findNode(std::string(LevelupScene::kContainerName) + "/" + LevelupScene::kRewardIconName), icon);
+    EXPECT_EQ(game.runningSceneType(), "LevelupScene");
+}
+
+class LevelupRoundTest : public resulttest::ResultTest {};
+
+TEST_F(LevelupRoundTest, ARoundThatRaisesTheLevelLeadsToTheLevelUpSceneAndOnToTheLobby) {
+    Storage::write("first_game_done", true);
+    User::setXP(User::getXPForLevel(1) - 2);  // level 1, two short of level 2
+    User::setEnergy(1);
+    const int coinsBefore = User::getCoins();
+    showResult(5);
+    tapContinue();
+    ASSERT_TRUE([&] {
+        for (double t = 0.0; t < 20.0; t += kFrame) {
+            if (game.runningSceneType() == "LevelupScene") return true;
+            game.advance(kFrame);
+        }
+        return false;
+    }());
+    EXPECT_EQ(User::getLevel(), 2);
+    EXPECT_FALSE(Storage::read("levelUp", true));
+    EXPECT_EQ(User::getCoins(), coinsBefore + ResultScreen::coinsFor(5) + LevelupScene::kRewardCoins);
+    EXPECT_EQ(User::getEnergy(), User::getMaxEnergy());
+    auto* scene = game.runningSceneAs<LevelupScene>();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->getAvatar()->getStage(), Avatar::STAGE_BABY);
+    EXPECT_TRUE(User::hasNewItems() || LevelupScene::itemForLevel(2) < 0);
+    for (double t = 0.0; t < 40.0 && game.runningSceneType() != "Lobby"; t += kFrame) game.advance(kFrame);
+    EXPECT_EQ(game.runningSceneType(), "Lobby");
+}
+
+void snap(GameHarness& game, const std::string& name) {
+    if (!game.hasGL()) GTEST_SKIP() << "no headless GL here";
+    EXPECT_TRUE(game.screenshot(GameHarness::screenshotFolder() + name));
+}
+
+TEST(LevelupScreenshot, CoinsFlyingAndTheGrowthFlash) {
+    GameHarness::Options options;
+    options.offscreenGL = true;
+    GameHarness game(options);
+    game.advance(1.2);
+    setLevel(2);
+    User::setEnergy(3);
+    engine::RefPtr<LevelupScene> scene(LevelupScene::create());
+    ASSERT_NE(scene.get(), nullptr);
+    game.director()->replaceScene(scene.get());
+    game.frames(2);
+    double t = 0.0;
+    while (t < 15.0 && !(scene->getCurrentReward() == LevelupScene::REWARD_COINS && scene->getFlyingPieceCount() > 5)) {
+        game.advance(kFrame);
+        t += kFrame;
+    }
+    game.advance(0.5);
+    snap(game, "levelup_coins.png");
+    while (t < 40.0 && !(scene->getWhiteness() > 0.5f)) {
+        game.advance(kFrame);
+        t += kFrame;
+    }
+    snap(game, "levelup_growth.png");
+}
+
+}  // namespace
