@@ -5,6 +5,7 @@
 
 #include "foundation/Button.h"
 #include "lobby/Achievements.h"
+#include "lobby/QuestView.h"
 #include "lobby/Quests.h"
 #include "tests/lobby/lobby_fixture.h"
 
@@ -45,13 +46,17 @@ const EntryCase kCases[] = {
      false},
     {"DuelShirtUntilFetched", {.level = 5},
      [] {
+         noTeasers();
          Storage::write("tut_back_first", true);
+         Storage::write("tut_cat_tut", true);
          Achievements::write("ach_mpgames", 10);
      },
      Shown::Tutorial, "Nusstastisch!\nHole dein erstes Pfoten-Shirt im Shop ab!", "", true, true},
     {"OneDuelLeft", {.level = 5},
      [] {
+         noTeasers();
          Storage::write("tut_back_first", true);
+         Storage::write("tut_cat_tut", true);
          Achievements::write("ach_mpgames", 9);
      },
      Shown::Tutorial, "Spiel noch 1 Pfoten-Duell und erhalte dein erstes Pfoten-Shirt!", "", true, true},
@@ -267,8 +272,13 @@ TEST_F(LobbyBubbleTest, AFinishedQuestStartsTheQuestTutorialWithoutLockingTheLob
     EXPECT_TRUE(Quests::isNewlyFinished(0));
     EXPECT_TRUE(lobby->questDoneMarkerViable()) << "set again 0.1 s after the entry";
     game.advance(0.5);
-    EXPECT_FALSE(lobby->getNavi()->getGameButton()->isLockedBy(Lobby::kLockId))
-        << "without a quests button to open the list the lobby stays free";
+    if (auto* quests = dynamic_cast<Button*>(lobby->getChildByName(QuestView::kQuestButtonName))) {
+        EXPECT_TRUE(lobby->getNavi()->getGameButton()->isLockedBy(Lobby::kLockId));
+        EXPECT_FALSE(quests->isLockedBy(Lobby::kLockId)) << "only the way to the quest list stays open";
+    } else {
+        EXPECT_FALSE(lobby->getNavi()->getGameButton()->isLockedBy(Lobby::kLockId))
+            << "without a quests button to open the list the lobby stays free";
+    }
 
     lobby->resetQuestTutorial();
     EXPECT_FALSE(lobby->getQuestBubble()->isVisible());

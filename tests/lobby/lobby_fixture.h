@@ -34,10 +34,17 @@ struct Profile {
     int sinceRefill = 0;
 };
 
+/// Every level's teaser pages as seen.
+inline void noTeasers() {
+    for (int level = 1; level <= User::kMaxLevel; ++level) Storage::write("teaser_" + std::to_string(level), true);
+}
+
 /// The keys of the entry bubbles a fresh profile would see first, set as
 /// seen: the next lobby shows no bubble.
 inline void quietEntry() {
+    noTeasers();
     Storage::write("tut_back_first", true);
+    Storage::write("tut_cat_tut", true);
     Storage::write("quest_first_back", true);
 }
 
