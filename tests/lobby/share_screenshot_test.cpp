@@ -1,0 +1,107 @@
+// Pictures through headless GL, written into the build folder for a look:
+// the share card's preview, the picture it saved, the category board and the
+// category popup.
+
+#include <filesystem>
+
+#include "engine/render/Image.h"
+#include "lobby/Achievements.h"
+#include "lobby/CategoryPopup.h"
+#include "lobby/CategoryProgress.h"
+#include "lobby/QuizShare.h"
+#include "tests/lobby/share_fixture.h"
+
+namespace sharetest {
+namespace {
+
+GameHarness::Options withGL() {
+    GameHarness::Options options;
+    options.offscreenGL = true;
+    return options;
+}
+
+class ShareScreenshotTest : public ShareTest {
+protected:
+    ShareScreenshotTest() : ShareTest(withGL()) {}
+
+    void SetUp() override {
+        ShareTest::SetUp();
+        if (!game.hasGL()) GTEST_SKIP() << "no OpenGL ES 2 context could be made";
+        std::filesystem::create_directories(GameHarness::screenshotFolder());
+    }
+
+    void shoot(const std::string& name) { EXPECT_TRUE(game.screenshot(GameHarness::screenshotFolder() + name)); }
+};
+
+TEST_F(ShareScreenshotTest, CardPreviewAndSavedPicture) {
+    setProfile(6, 300, {0, 12});
+    Storage::write("av_hat", 0);
+    Storage::write("av_body", 12);
+    Achievements::set(Achievements::ANSWERS, 420);
+    Lobby* lobby = showLobby();
+    QuizShare* share = QuizShare::create();
+    lobby->addChild(share, 300, "share");
+    share->reloadAvatar();
+    share->start();
+    game.frames(1);
+    share->waitForSaving();
+    game.advance(1.0);
+    shoot("share_card.png");
+
+    const std::string saved = game.writablePath() + QuizShare::kImageFile;
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    std::filesystem::copy_file(saved, GameHarness::screenshotFolder() + "share_saved.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::vector<uint8_t> bytes = readFile(saved);
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(engine::Image::decodePixels(bytes.data(), bytes.size(), width, height, rgba));
+    // The turned card leaves the corners empty: cleared to transparent, not
+    // left over from an earlier drawing; the middle is the card itself.
+    auto alphaAt = [&](int x, int y) { return rgba[(static_cast<size_t>(y) * width + x) * 4 + 3]; };
+    EXPECT_EQ(alphaAt(1, 1), 0);
+    EXPECT_EQ(alphaAt(width - 2, height - 2), 0);
+    EXPECT_EQ(alphaAt(width / 2, height / 2), 255);
+
+    // A second opening over the same render target: the corners stay clear.
+    share->close();
+    game.advance(0.5);
+    share->start();
+    game.frames(1);
+    share->waitForSaving();
+    game.advance(1.0);
+    const std::vector<uint8_t> again = readFile(saved);
+    ASSERT_TRUE(engine::Image::decodePixels(again.data(), again.size(), width, height, rgba));
+    EXPECT_EQ(alphaAt(1, 1), 0);
+}
+
+TEST_F(ShareScreenshotTest, BoardAndPopup) {
+    setProfile(12, 400, {0, 1, 19, 11});
+    setAnswers(0, 40, 10);
+    setAnswers(1, 7, 9);
+    setAnswers(2, 120, 30);
+    Lobby* lobby = showLobby();
+    auto* board = CategoryProgress::create();
+    // Above the corner buttons, which the lobby slides away while the board shows.
+    lobby->addChild(board, 500, "categoryBoard");
+    board->slideIn();
+    game.advance(1.2);
+    shoot("share_board.png");
+    game.advance(1.0);
+    shoot("share_board_rest.png");
+
+    board->categoryInfo(CAT_KULTUR);
+    game.advance(0.3);
+    shoot("share_popup.png");
+    ASSERT_TRUE(game.tap("categoryBoard/" + std::string(CategoryProgress::kPopupName) + "/tile1"));
+    game.advance(0.3);
+    shoot("share_popup_details.png");
+    ASSERT_TRUE(game.tap("categoryBoard/" + std::string(CategoryProgress::kPopupName) + "/" +
+                         CategoryPopup::kDetailContainerName + "/" + CategoryPopup::kBuyButtonName));
+    game.advance(0.1 * 40 + 1.05 + 0.3 + 1.3);
+    shoot("share_board_feedback.png");
+}
+
+}  // namespace
+}  // namespace sharetest
