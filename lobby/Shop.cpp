@@ -103,11 +103,17 @@ bool Shop::init() {
 
 void Shop::onEnter() {
     engine::Scene::onEnter();
+    // A test scene that skipped Shop::init has no screen and takes no keys.
+    if (!_built && !_needsBuild) return;
+    if (!_keyListener) {
+        _keyListener = engine::EventListenerKeyboard::create();
+        _keyListener->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) { _onKeyReleased(key, event); };
+        engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_keyListener.get(),
+                                                                                                      this);
+    }
     if (!_needsBuild) return;
-    _keyListener = engine::EventListenerKeyboard::create();
-    _keyListener->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) { _onKeyReleased(key, event); };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_keyListener.get(), this);
     _needsBuild = false;
+    _built = true;
     _initShop();
 }
 

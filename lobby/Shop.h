@@ -160,6 +160,7 @@ private:
     void _setBottomClicks(const std::function<void()>& click);
 
     bool _needsBuild = false;
+    bool _built = false;
     bool _firstVisit = false;
     int _questRewardsListed = 0;
     int _tutorialTargetId = -1;

@@ -24,6 +24,11 @@ protected:
         return dialog;
     }
 
+    void closeAfterPurchase(ShopDialog* dialog) {
+        game.advance(kPurchaseTime);
+        closeDialog(dialog);
+    }
+
     void closeDialog(ShopDialog* dialog) {
         dialog->getCloseButton()->trigger();
         game.advance(0.2);
@@ -193,6 +198,20 @@ TEST_F(ShopBuyTest, BackKeyClosesOnlyTheDialogThenLeaves) {
     game.backKey();
     game.advance(0.2);
     EXPECT_EQ(game.runningSceneType(), "Lobby");
+}
+
+TEST_F(ShopBuyTest, OnTheFirstVisitTheBackKeyWaitsForTheShirt) {
+    setProfile({.level = 2, .visited = false});
+    Shop* shop = showShop();
+    game.backKey();
+    game.advance(0.3);
+    EXPECT_EQ(game.runningScene(), shop);
+    closeAfterPurchase(buy(shop, 11));
+    game.advance(2.5);
+    game.backKey();
+    game.advance(0.2);
+    EXPECT_EQ(game.runningSceneType(), "Lobby");
+    EXPECT_EQ(savedInt("tut_back_first"), 1);
 }
 
 TEST_F(ShopBuyTest, PlayAndShopButtonsLeadBackToTheLobby) {
