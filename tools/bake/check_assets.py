@@ -311,6 +311,9 @@ def check_source_literals(pack, source, report):
                 path = os.path.join(dirpath, n)
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
+                        # Comments describe name patterns ("items/item_<id>.png"); only code names files.
+                        if line.lstrip().startswith(("//", "/*", "*")):
+                            continue
                         for literal in LITERAL.findall(line):
                             if literal in NOT_ASSETS or literal.startswith(".") or literal.startswith("/"):
                                 continue
