@@ -258,6 +258,8 @@ void LevelupScene::_startup() {
         addChild(_navi, kNaviZ, kNaviName);
         _coinsIcon = childAtPath(_navi, {"_coinsContainer", "_container", "_content", "coinsIcon"});
         _energyIcon = childAtPath(_navi, {"_energyContainer", "_container", "_content", "energyIcon"});
+        if (_coinsIcon) _coinsIconScale = _coinsIcon->getScaleX();
+        if (_energyIcon) _energyIconScale = _energyIcon->getScaleX();
     }
     const float topHeight = _navi ? _navi->getTopHeight() : 0.f;
 
@@ -428,6 +430,10 @@ Node* LevelupScene::_targetIcon(LevelupReward reward) const {
     return reward == REWARD_ENERGY ? _energyIcon : _coinsIcon;
 }
 
+float LevelupScene::_targetIconScale(LevelupReward reward) const {
+    return reward == REWARD_ENERGY ? _energyIconScale : _coinsIconScale;
+}
+
 Node* LevelupScene::_makeRewardPicture(LevelupReward reward) const {
     using namespace engine;
     const Size containerSize = _container->getContentSize();
@@ -438,7 +444,7 @@ Node* LevelupScene::_makeRewardPicture(LevelupReward reward) const {
             const Size box = icon ? icon->getContentSize() : containerSize * 0.5f;
             Node* picture =
                 Utils::createNodeWithSprite(reward == REWARD_COINS ? kCoinPicture : kBerryPicture, box, Vec2::ANCHOR_MIDDLE);
-            if (picture && icon) picture->setScale(icon->getScaleX());
+            if (picture && icon) picture->setScale(_targetIconScale(reward));
             return picture;
         }
         case REWARD_ITEM: {
@@ -571,7 +577,7 @@ float LevelupScene::_actionContainer() {
             }),
             EaseSineInOut::create(BezierTo::create(flight, path)), CallFunc::create([this, piece, reward, first] {
                 if (Node* target = _targetIcon(reward)) {
-                    const float scale = target->getScaleX();
+                    const float scale = _targetIconScale(reward);
                     Utils::replaceAction(target, kIconPulseTag,
                                          Sequence::create(ScaleTo::create(kIconPulseUp, scale * kIconPulseScale),
                                                           ScaleTo::create(kIconPulseDown, scale)));

@@ -136,6 +136,7 @@ private:
     void _startHeadlinePulse();
     engine::Node* _makeRewardPicture(LevelupReward reward) const;
     engine::Node* _targetIcon(LevelupReward reward) const;
+    float _targetIconScale(LevelupReward reward) const;
     void _removePieces();
     void _drawWhiteFrame(float dt);
     void _headlineGrowthTexts();
@@ -161,6 +162,9 @@ private:
     engine::Node* _container = nullptr;  // child
     engine::Node* _coinsIcon = nullptr;  // inside the top bar
     engine::Node* _energyIcon = nullptr;  // inside the top bar
+    /// The icons' own scales: a pulse always returns to these, however many pieces land at once.
+    float _coinsIconScale = 1.f;
+    float _energyIconScale = 1.f;
     int _coinsShown = 0;
     int _energyShown = 0;
 

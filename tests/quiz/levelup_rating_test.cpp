@@ -156,8 +156,19 @@ protected:
 TEST_F(RatingScreenshotTest, OverlayWithThreeStars) {
     setLevel(3);
     Storage::write("first_game_done", true);
+    Storage::write("tutorial_combo", true);
     Storage::write("rating_count", 4);
-    ResultScreen* result = showResult(4);
+    // A played round (four right, one wrong), so the board has gone as after any round.
+    scene = startOpenRound();
+    keep = scene;
+    for (int pair = 0; pair < 5; ++pair) {
+        tapTile(scene, pair < 4 ? rightTag(scene) : wrongTag(scene));
+        game.advance(gametest::kPairSeconds);
+    }
+    ResultScreen* result = scene->getResultScreen();
+    for (double t = 0.0; t < 20.0 && !result->getContinueButton()->isVisible(); t += kFrame) game.advance(kFrame);
+    game.advance(resulttest::kFirstScreenSeconds);
+    ASSERT_EQ(result->getNuts(), 4);
     tapContinue();
     for (double t = 0.0; t < resulttest::kLeaveSeconds && !result->getRatingOverlay(); t += kFrame) game.advance(kFrame);
     ASSERT_NE(result->getRatingOverlay(), nullptr);
