@@ -161,6 +161,14 @@ public:
     /// Coins a payout gives: 1 for the fourth nut, 2 for the fifth.
     static int coinsFor(int nuts);
 
+    // --- the exit's rating overlay and house-ad step (ResultScreenExit.cpp) --------
+    /// The rating overlay, null until it is built (child "_ratingOverlay").
+    engine::Node* getRatingOverlay() const { return _ratingOverlay; }
+    /// Stars chosen on the overlay (0 before any choice).
+    int getRating() const { return _rating; }
+    /// The feedback form a rating of three stars or fewer opens.
+    static std::string feedbackFormUrl();
+
 protected:
     VQ_CREATABLE;
     ResultScreen() = default;
@@ -189,6 +197,20 @@ protected:
     void _leaveScene();
     /// Whether the rating request is due; counts every "no".
     bool _checkRatingScreen();
+    /// The whole exit in its order: level-up scene, rating overlay, house-ad
+    /// screen, lobby (the first and last through _leaveScene).
+    void _startExit();
+    /// Whether the house-ad screen is due; counts every check.
+    bool _checkAds();
+    void _switchToAds();
+    /// Builds and shows the rating overlay once; later calls do nothing.
+    void _initRatingScreen();
+    /// A star button (0-4) was pressed; -1 resets to no stars.
+    void _setRatingStars(int index);
+    /// "Bewerten!": store page for four or five stars, else the feedback form.
+    void _doRating();
+    /// "Später bewerten!", also the end of _doRating: the overlay goes, then the next scene.
+    void _exitRatingScreen();
 
     bool _onTouchBegan(engine::Touch* touch, engine::Event* event);
 
@@ -245,4 +267,11 @@ private:
     bool _sceneReplaced = false;
     /// The coin counter as the flights show it (the save already holds the payout).
     int _coinsShown = 0;
+
+    // The rating overlay (ResultScreenExit.cpp).
+    engine::Node* _ratingOverlay = nullptr;  // child, or null
+    int _rating = 0;
+    std::vector<engine::RefPtr<engine::Node>> _chosenStars;  // full stars "rateStar" + i + "_0"
+    std::vector<engine::RefPtr<engine::Node>> _starButtons;  // star buttons "rateStar" + i + "_1"
+    bool _ratingClosing = false;
 };
