@@ -1145,7 +1145,7 @@ void ResultScreen::updateTut() {
 // --- leaving -------------------------------------------------------------------------------------
 
 void ResultScreen::_showKeepPlaying() {
-    _leaveScene();
+    _startExit();
 }
 
 void ResultScreen::_leaveScene() {
