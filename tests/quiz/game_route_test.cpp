@@ -10,6 +10,7 @@
 #include "lobby/Lobby.h"
 #include "quiz/GameBase.h"
 #include "quiz/TempGameContent.h"
+#include "quiz/TutorialStart.h"
 #include "tests/quiz/game_fixture.h"
 
 namespace gametest {
@@ -20,7 +21,8 @@ TEST_F(GameRoundTest, NewPlayerReachesTheFirstGameWithTheCarriedAvatar) {
     ASSERT_TRUE(game.tap(StartScene::kPlayButtonName));
     game.advance(0.1);
     ASSERT_EQ(game.runningSceneType(), "TutorialStart");
-    game.tap(engine::Vec2(360.f, 640.f));
+    game.advance(TutorialStart::kButtonTime + 0.1);
+    ASSERT_TRUE(game.tap(TutorialStart::kButtonName));
     game.advance(0.1);
     ASSERT_EQ(game.runningSceneType(), "GameScene");
     EXPECT_EQ(Storage::read("tutorial", 0), 1);
