@@ -245,8 +245,10 @@ bool ResultScreen::init() {
         _avatar->reloadAvatar();
         addChild(_avatar, kAvatarZ, kAvatarName);
     }
-    // The berry game joins here as "_slotGame" (z kSlotGameZ) once it exists.
-    (void)kSlotGameZ;
+    if (SlotGame* slotGame = SlotGame::create()) {
+        slotGame->setVisible(false);
+        addChild(slotGame, kSlotGameZ, kSlotGameName);
+    }
 
     _initButtons();
     _initBars();
@@ -515,6 +517,7 @@ void ResultScreen::_setState() {
         default:
             break;
     }
+    if (Node* slotGame = getChildByName(kSlotGameName)) slotGame->setVisible(_state == STATE_BERRY_GAME);
 }
 
 void ResultScreen::setInformation(int points, int rightAnswers) {
@@ -786,7 +789,15 @@ void ResultScreen::quitFirstScreen() {
 }
 
 void ResultScreen::_startBerryGame() {
-    quitSlotGame();
+    auto* slotGame = getChildByName<SlotGame>(kSlotGameName);
+    if (!slotGame) {
+        quitSlotGame();
+        return;
+    }
+    slotGame->setFreeTrys(1);
+    slotGame->startAnimation(0.f);
+    slotGame->setVisible(true);
+    animateBooster(true, 0.f);
 }
 
 void ResultScreen::quitSlotGame() {
@@ -1124,7 +1135,7 @@ void ResultScreen::_initTutorial() {
     }
     addChild(_tutorialBubble, (_continueButton ? _continueButton->getLocalZOrder() : kContinueZ) + 1,
              kTutorialBubbleName);
-    // The berry game takes setTutorial(true) here once it exists.
+    if (auto* slotGame = getChildByName<SlotGame>(kSlotGameName)) slotGame->setTutorial(true);
 }
 
 void ResultScreen::updateTut() {

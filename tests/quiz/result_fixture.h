@@ -73,6 +73,11 @@ protected:
     }
 
     void tapContinue() { EXPECT_TRUE(game.tap("_gameDoneScreen/_buttonGiveUp")); }
+    /// Ends a running berry game without a pick, as its end button does.
+    static void endBerryGame(ResultScreen* result) {
+        if (result->getState() != ResultScreen::STATE_BERRY_GAME) return;
+        if (auto* slotGame = result->getChildByName<SlotGame>(ResultScreen::kSlotGameName)) slotGame->quitSlotGame();
+    }
     void tapReplay() { EXPECT_TRUE(game.tap("_gameDoneScreen/_buttonOkay")); }
 
     GameBase* scene = nullptr;

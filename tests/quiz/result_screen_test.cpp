@@ -62,7 +62,8 @@ TEST_P(ResultPayoutTest, PaysExperienceAndCoinsIntoTheSaveFile) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getString() == ResultScreen::kBerryGameText, c.berryGame);
     tapContinue();
-    // The berry game, where it comes, ends at once until it is built.
+    EXPECT_EQ(result->getState(), c.berryGame ? ResultScreen::STATE_BERRY_GAME : ResultScreen::STATE_SECOND);
+    endBerryGame(result);
     EXPECT_EQ(result->getState(), ResultScreen::STATE_SECOND);
     game.advance(kPayoutSeconds);
     EXPECT_EQ(User::getXP() - xp0, c.xp);
@@ -278,6 +279,7 @@ TEST_F(ResultTest, TheBerryGameCountsOnceNotPerReplay) {
     EXPECT_EQ(Storage::read(key, 0), before) << "offering the berry game counts nothing";
     tapContinue();
     EXPECT_EQ(Storage::read(key, 0), before + 1);
+    endBerryGame(result);
     game.advance(kPayoutSeconds);
     EXPECT_TRUE(result->isPaidOut());
 }
@@ -297,6 +299,7 @@ TEST_F(ResultTest, TheFirstBerryGameIsAnnouncedAndTheContinueButtonComesBack) {
     game.advance(0.6);
     EXPECT_FALSE(result->getContinueButton()->isLocked());
     tapContinue();
+    endBerryGame(result);
     game.advance(kPayoutSeconds);
     EXPECT_TRUE(Storage::read("tut_extragame", false));
 }
