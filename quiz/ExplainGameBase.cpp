@@ -26,6 +26,18 @@ constexpr float kPulseScale = 1.05f;
 constexpr float kPulseUp = 0.6f;
 constexpr float kPulseDown = 0.4f;
 constexpr int kPulseTag = 3;
+// The category symbol and its name inside the bubble, shares of the bubble.
+constexpr float kSymbolHeightShare = 0.3f;
+constexpr float kSymbolYShare = 0.325f;
+constexpr float kCatLabelWidthDivisor = 12.f;
+constexpr float kCatLabelDrop = 0.75f;
+// The rule's place in an ordinary round; the first round's shift of the label.
+constexpr float kRuleYShare = 0.75f;
+constexpr float kFirstRoundLift = 0.3f;
+// The mode symbols beside the headline.
+constexpr float kAppSymbolHeightShare = 1.5f;
+constexpr float kAppSymbolGap = 0.7f;
+constexpr int kAppSymbolZ = 5;
 constexpr const char* kQuitKey = "explainQuit";
 constexpr const char* kStepKey = "explainStep";
 constexpr const char* kSetupKey = "explainSetup";
@@ -63,8 +75,60 @@ bool ExplainGameBase::init() {
         _bubble->setScale(0.f);
         _bubble->runAction(engine::ScaleTo::create(kBubbleGrowDuration, 1.f));
         addChild(_bubble, 3, "_bubble");
+        const Size bubble = _bubble->getContentSize();
+        _categorySymbol = Utils::createNodeWithSprite("categorys/0.png", Size(0.f, kSymbolHeightShare * bubble.height),
+                                                      Vec2::ANCHOR_MIDDLE);
+        const Vec2 symbolAt(0.5f * bubble.width, kSymbolYShare * bubble.height);
+        float symbolHeight = kSymbolHeightShare * bubble.height;
+        if (_categorySymbol) {
+            _categorySymbol->setPosition(symbolAt);
+            _categorySymbol->setVisible(false);
+            symbolHeight = _categorySymbol->getContentSize().height;
+            _bubble->addChild(_categorySymbol, 4, "_categorySymbol");
+        }
+        _categoryLabel = Utils::createLabel("", bubble.width / kCatLabelWidthDivisor);
+        if (_categoryLabel) {
+            _categoryLabel->setColor(GAME_TEXT_COLOR);
+            _categoryLabel->setPosition(Vec2(symbolAt.x, symbolAt.y - kCatLabelDrop * symbolHeight));
+            _categoryLabel->setVisible(false);
+            _bubble->addChild(_categoryLabel, 5, "catLabel");
+        }
     }
     return true;
+}
+
+void ExplainGameBase::_placeCategoryPicture() {
+    if (!_categorySymbol) return;
+    engine::Node* old = _categorySymbol->getChildByName("sprite");
+    engine::Sprite* picture = engine::Sprite::create("categorys/" + Utils::intToString(_category) + ".png");
+    if (!picture) return;
+    const Size box = _categorySymbol->getContentSize();
+    picture->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    if (old) picture->setScale(old->getScaleX(), old->getScaleY());
+    picture->setPosition(Vec2(box.width / 2.f, box.height / 2.f));
+    if (old) old->removeFromParent();
+    _categorySymbol->addChild(picture, 1, "sprite");
+}
+
+void ExplainGameBase::_addAppSymbols() {
+    if (!_headline || getChildByName("appSymbolLeft")) return;
+    const int app = _game ? _game->getApp() : _appType;
+    const std::string file = "icons/apptype" + Utils::intToString(app) + ".png";
+    const Size headline = _headline->getContentSize();
+    const Vec2 at = _headline->getPosition();
+    for (float side : {-1.f, 1.f}) {
+        engine::Node* symbol =
+            Utils::createNodeWithSprite(file, Size(0.f, kAppSymbolHeightShare * headline.height), Vec2::ANCHOR_MIDDLE);
+        if (!symbol) continue;
+        const float width = symbol->getContentSize().width;
+        symbol->setPosition(Vec2(at.x + side * (headline.width / 2.f + kAppSymbolGap * width), at.y));
+        addChild(symbol, kAppSymbolZ, side < 0.f ? "appSymbolLeft" : "appSymbolRight");
+    }
+}
+
+void ExplainGameBase::_showCategory(bool shown) {
+    if (_categorySymbol) _categorySymbol->setVisible(shown);
+    if (_categoryLabel) _categoryLabel->setVisible(shown);
 }
 
 void ExplainGameBase::setup() {
@@ -83,8 +147,17 @@ std::string ExplainGameBase::_ruleText() const {
 void ExplainGameBase::onEnter() {
     engine::Node::onEnter();
     _game = dynamic_cast<GameBase*>(getScene());
+    if (_game) _category = _game->getCategory();
+    _placeCategoryPicture();
+    if (_categoryLabel) _categoryLabel->setString(Utils::getCatString(static_cast<Categorys>(_category)));
+    _addAppSymbols();
     if (_firstRound()) {
-        if (_bubble && _bubble->getLabel()) _bubble->getLabel()->setString(kFirstRoundText);
+        if (_bubble && _bubble->getLabel()) {
+            engine::Label* label = _bubble->getLabel();
+            label->setString(kFirstRoundText);
+            label->setPositionY(label->getPosition().y + kFirstRoundLift * _bubble->getContentSize().height);
+        }
+        _showCategory(true);
     } else {
         _changeExplainState(0);
     }
@@ -108,8 +181,16 @@ void ExplainGameBase::onExit() {
 void ExplainGameBase::_changeExplainState(int state) {
     _state = state;
     if (!_firstRound()) {
+        // Runs on entering and once more from setup; the quit stays where
+        // the first run put it.
         if (_explained) return;
-        if (_bubble && _bubble->getLabel()) _bubble->getLabel()->setString(_ruleText());
+        _showCategory(true);
+        if (_bubble && _bubble->getLabel()) {
+            engine::Label* label = _bubble->getLabel();
+            label->setString(_ruleText());
+            label->setPositionY(kRuleYShare * _bubble->getContentSize().height);
+            label->setVisible(true);
+        }
         _explained = true;
         scheduleOnce([this](float) { _quitExplain(); }, kQuitDelay, kQuitKey);
         return;
@@ -135,8 +216,12 @@ void ExplainGameBase::_changeExplainState(int state) {
             if (_bubble) {
                 _bubble->stopActionByTag(kPulseTag);
                 _bubble->setScale(1.f);
-                if (_bubble->getLabel()) _bubble->getLabel()->setString(_ruleText());
+                if (engine::Label* label = _bubble->getLabel()) {
+                    label->setPositionY(label->getPosition().y - kFirstRoundLift * _bubble->getContentSize().height);
+                    label->setString(_ruleText());
+                }
             }
+            _showCategory(false);
             scheduleOnce([this](float) { _changeExplainState(4); }, kStepDelay, kStepKey);
             break;
         default:
@@ -163,7 +248,7 @@ void ExplainGameBase::_quitExplain() {
     }
     _leaving = true;
     unschedule(kQuitKey);
-    Storage::write("tutorial_app_" + Utils::intToString(_appType), true);
+    Storage::write(GameBase::kTutorialAppPrefix + Utils::intToString(_appType), true);
     setVisible(false);
     scheduleOnce(
         [this](float) {

@@ -1,12 +1,25 @@
 #pragma once
-// Stand-in for the mode start overlay until it is built: a full-screen cover
-// with the mode's headline and a bubble with the rule. An ordinary round
-// leaves it 3.2 s after it enters or at the first tap; the first round of a
-// mode takes two taps (each accepted once the bubble is ready: 2.1 s after
-// entering, then 1.1 s after the first tap). Leaving records the mode's first
-// round as done ("tutorial_app_" + app type), hides the cover and 0.65 s later
-// frees the game's input, starts its countdown (not in the first round, whose
-// own hint waits for a tap) and removes the cover.
+// The mode start overlay every single-player round begins with: a full-screen
+// cover with the mode's headline ("Topantwort" or "Quiz") between two mode
+// symbols, and a speech bubble with the category's picture and name and the
+// rule of the mode.
+//
+// An ordinary round leaves it 3.2 s after it enters or at the first tap. The
+// first round of a mode walks the player through two steps: "Wir starten in
+// dieser Kategorie:" with the category, then the rule; each is ended by a tap
+// once the bubble pulses (2.1 s after entering, then 1.1 s after the first
+// tap). Leaving records the mode's first round as done ("tutorial_app_" + app
+// type, written only then, so a round left earlier shows the walk-through
+// again), hides the cover and 0.65 s later frees the game's input, starts its
+// countdown (not in the first round, whose own hint waits for a tap) and
+// removes the cover.
+//
+// Tree: "_background" (z 0), "_headlineLabel" (z 2), "_bubble" (z 3) with
+// "_categorySymbol" (z 4) and "catLabel" (z 5), "appSymbolLeft" and
+// "appSymbolRight" (z 5, added on entering), and "_avatar" (z 3) when the
+// round was made with a carried avatar. The game adds it as "_explainScreen"
+// at z 100; its touch listener (scene-graph priority) swallows every touch.
+// Made once per round, never reused. Main thread only.
 
 #include <string>
 
@@ -48,6 +61,8 @@ public:
 
     int getState() const { return _state; }
     bool isTapReady() const { return _tapReady; }
+    bool isExplained() const { return _explained; }
+    int getAppType() const { return _appType; }
 
 private:
     VQ_CREATABLE;
@@ -58,14 +73,20 @@ private:
     bool _onTouchBegan(engine::Touch* touch, engine::Event* event);
     std::string _ruleText() const;
     bool _firstRound() const;
+    void _showCategory(bool shown);
+    void _placeCategoryPicture();
+    void _addAppSymbols();
 
     bool _tapReady = false;
     bool _explained = false;
+    int _category = 0;
     bool _leaving = false;
     GameBase* _game = nullptr;  // the scene the overlay stands in, from onEnter
     int _appType = 0;
     int _state = -1;
     engine::Label* _headline = nullptr;  // children
     Speechbubble* _bubble = nullptr;
+    engine::Node* _categorySymbol = nullptr;  // children of the bubble
+    engine::Label* _categoryLabel = nullptr;
     engine::RefPtr<engine::EventListenerTouchOneByOne> _listener;
 };

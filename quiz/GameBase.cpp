@@ -441,6 +441,10 @@ void GameBase::_initGame() {
         }
     }
 
+    _readItemBonuses();
+}
+
+void GameBase::_readItemBonuses() {
     _itemTimeBonus = false;
     _itemPointsBonus = false;
     if (SHOP) {

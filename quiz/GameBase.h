@@ -202,6 +202,8 @@ protected:
 
     void _initGUI();
     void _createGameDoneScreen();
+    /// Item time / points bonus: an owned clothing item of the round's category.
+    void _readItemBonuses();
     void _setFeedback(bool right);
     void _revertFeedback();
     void _removeFeedback() {}

@@ -25,6 +25,7 @@ using engine::Vec2;
 
 namespace {
 constexpr const char* kBoosterTimeKey = "boosterTime";
+constexpr const char* kBooster5050Key = "booster5050";
 constexpr const char* kTutorialTimeKey = "tutorial_booster_time";
 constexpr const char* kTutorial5050Key = "tutorial_booster_5050";
 constexpr const char* kTutorialComboKey = "tutorial_combo";
@@ -142,6 +143,10 @@ void GameBase::_useBoosterTime() {
 void GameBase::checkBoosterAction() {
     if (User::getLevel() <= kJokerMinLevel) return;
     if (Storage::read(_app == APP_TOPANSWER ? kTutorialTimeKey : kTutorial5050Key, false)) return;
+    // Only the joker's own button ends the tutorial, and it does so only when
+    // a joker is spent: without one (a spent profile from a cloud save) the
+    // paused round would wait for ever.
+    if (Storage::read(_app == APP_TOPANSWER ? kBoosterTimeKey : kBooster5050Key, 0) < 1) return;
     if (!_tutorialBubble) return;
     if (_app == APP_QUIZ) {
         scheduleOnce(
