@@ -30,6 +30,7 @@
 #include "lobby/QuizNotifications.h"
 #include "lobby/Shop.h"
 #include "platform/SoundEngine.h"
+#include "quiz/Game1OutOf4.h"
 #include "quiz/GameBase.h"
 #include "quiz/LevelupScene.h"
 
@@ -141,6 +142,9 @@ bool Lobby::init() {
     _questBubble = nullptr;
 
     _initSocial();
+    _initSocialButtons();
+    _initShare();
+    _initPanelButtons();
 
     _questTutorialActive = false;
     _shopRewardTutorialActive = false;
@@ -319,8 +323,6 @@ void Lobby::reloadAvatar() {
 }
 
 void Lobby::triggerMPNotification(const std::string&, const std::string&) {}
-
-void Lobby::toggleSocial(bool) {}
 
 bool Lobby::isPanelBusy() const {
     return (_achievementView && _achievementView->isActive()) || (_questView && _questView->isActive());
@@ -554,9 +556,7 @@ void Lobby::switchToGame() {
     GameBase* round = nullptr;
     switch (chooseMode(User::getLevel())) {
         case Mode::Quiz:
-            // The quiz round is a scene of its own still to come; until it is
-            // there, the quiz side of the toss plays the top-answer round too.
-            round = GameBase::create(_avatar);
+            round = Game1OutOf4::create(_avatar);
             break;
         case Mode::TopAnswer:
             round = GameBase::create(_avatar);
@@ -632,6 +632,7 @@ void Lobby::_avatarTapped(const Vec2& point) {
 
 void Lobby::onKeyReleased(engine::KeyCode key, engine::Event*) {
     if (key != engine::KeyCode::KEY_BACK) return;
+    if (handleShareBackKey()) return;
     if (visible(_mpPopup)) {
         auto* hub = dynamic_cast<DialogBase*>(static_cast<engine::Node*>(_mpPopup));
         if (!hub) {

@@ -59,6 +59,7 @@ class DialogBase;
 class LeaveGameDialog;
 class Navi;
 class QuestView;
+class QuizShare;
 class Speechbubble;
 
 class Lobby : public engine::Scene {
@@ -164,6 +165,45 @@ public:
     /// experience bar leaves touches alone.
     virtual bool isPanelBusy() const;
 
+    // --- corner buttons and panels (LobbyCorners.cpp) ------------------------------
+
+    static constexpr const char* kAchievementButtonName = "achievementButton";
+    static constexpr const char* kQuestButtonName = "questButton";
+    static constexpr const char* kShareButtonName = "shareButton";
+    static constexpr const char* kDuelButtonName = "MPButton";
+    static constexpr const char* kShareName = "_share";
+    static constexpr const char* kBoosterHintName = "boosterHint";
+    static constexpr const char* kMailIconName = "icon";
+    static constexpr const char* kMailCounterName = "node";
+    static constexpr const char* kDoneSignName = "doneBatch";
+    static constexpr const char* kShowAchievementsKey = "showAchievements";
+    static constexpr const char* kShowQuestsKey = "showQuests";
+    static constexpr const char* kHidePanelKey = "hideAchievements";
+    static constexpr const char* kReenterFromDuelHubKey = "reenterLobbyFromMPPopup";
+    static constexpr int kShareZ = 1000;
+    /// Share and duel buttons show from this level on; the mail badge above the next.
+    static constexpr int kSocialLevel = 3;
+
+    /// Slides the achievements (top right) or quests (top left) button in or out.
+    void showAchievementButton(bool show);
+    void showQuestButton(bool show);
+    /// Opens a panel: the squirrel goes down, the corner buttons out, and the
+    /// play button becomes the panel's back button until it closes.
+    virtual void showAchievements();
+    void showQuests();
+    /// The joker tip beside the duel hub, with the squirrel small in the corner.
+    void showBoosterHint(bool show);
+    /// The back key while the share card is open; false when it is not open.
+    bool handleShareBackKey();
+    /// The corner buttons are out (toggleSocial(true) was the last call).
+    bool isSocialHidden() const { return _socialHidden; }
+    Button* getAchievementButton() const { return _achievementButton; }
+    Button* getQuestButton() const { return _questButton; }
+    Button* getShareButton() const { return _shareButton; }
+    Button* getMPButton() const { return _mpButton; }
+    QuizShare* getShare() const { return _share; }
+    Speechbubble* getBoosterHintBubble() const { return _boosterHintBubble; }
+
     /// The pulse on the play or the shop button on (when it is not already
     /// running) or off (eased back to scale 1).
     void setButtonWobble(bool on);
@@ -230,6 +270,19 @@ private:
     void _initAvatar();
     void _createNoShopDialog();
     void _initSocial();
+    // Corner buttons, share card and joker tip (LobbyCorners.cpp).
+    void _initSocialButtons();
+    void _initShare();
+    void _initPanelButtons();
+    void _addMailBadge(Button* duelButton);
+    void _achievementButtonPress();
+    void _questButtonPress();
+    void _shareDisplayShow();
+    void _mpButtonPress();
+    void _openPanel(const char* key, const std::function<void()>& slideIn, const std::function<void()>& close);
+    void _closePanel(bool withSound);
+    void _onShareOpen();
+    void _onShareClose();
 
     // Play road.
     engine::Node* _createBerry();
@@ -298,4 +351,7 @@ private:
     Speechbubble* _avatarBubble = nullptr;
     engine::RefPtr<engine::Action> _pulseAction;
     bool _closingPanel = false;
+    QuizShare* _share = nullptr;
+    Speechbubble* _boosterHintBubble = nullptr;
+    bool _socialHidden = false;
 };

@@ -3,6 +3,7 @@
 #include "foundation/Navi.h"
 #include "lobby/PaymentPopup.h"
 #include "lobby/SettingsDialog.h"
+#include "lobby/TeaserBubble.h"
 
 void installLobbyDialogHooks() {
     Navi::Hooks hooks = Navi::getHooks();
@@ -20,4 +21,6 @@ void installLobbyDialogHooks() {
     };
     hooks.makeSettingsDialog = []() -> DialogBase* { return SettingsDialog::create(); };
     Navi::setHooks(hooks);
+    // The lobby's entry bubbles: the level's teaser and the squirrel's comment.
+    TeaserBubble::installLobbyHooks();
 }
