@@ -93,7 +93,9 @@ TEST_F(ShareBoardTest, PlateStatesForHatsAndAnswers) {
         EXPECT_EQ(part(board, 1, CategoryProgress::kNewBadgeName) != nullptr, c.newBadge1);
         engine::Node* sign = part(board, 1, CategoryProgress::kPlateName);
         ASSERT_EQ(sign == nullptr, c.newBadge1);
-        if (!c.open1 && !c.newBadge1) EXPECT_EQ(textOf(sign->getChildByName("label")), "Ab Stufe: 3");
+        if (!c.open1 && !c.newBadge1) {
+            EXPECT_EQ(textOf(sign->getChildByName("label")), "Ab Stufe: 3");
+        }
         if (c.open1) {
             auto* count = dynamic_cast<engine::Label*>(sign->getChildByName("label"));
             ASSERT_NE(count, nullptr);
