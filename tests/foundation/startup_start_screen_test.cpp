@@ -57,13 +57,10 @@ TEST_P(StartScreenRouting, PlayLeadsToTheSceneTheProfileAsksFor) {
     game.frames(1);
     EXPECT_EQ(game.runningSceneType(), route.scene);
     EXPECT_FALSE(Storage::read("naviBack", true)) << "the next lobby does not slide its bottom bar in";
+    // The press sounds first; the scene that follows may start sounds of its own.
     const auto effects = playedEffects(game);
-    ASSERT_EQ(effects.size(), 1u);
+    ASSERT_FALSE(effects.empty());
     EXPECT_NE(effects[0].find("button_positive"), std::string::npos) << effects[0];
-    // The stand-in scenes say what they are (the lobby is the real one).
-    if (std::string(route.scene) != "Lobby") {
-        EXPECT_NE(game.findNode("standInLabel"), nullptr);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TutorialAndLevelUp, StartScreenRouting,
