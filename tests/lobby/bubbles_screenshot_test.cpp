@@ -1,0 +1,57 @@
+// Pictures through headless GL, written into the build folder for a look:
+// a teaser page with its trial look, and the corner buttons with the mail badge.
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "foundation/Storage.h"
+#include "lobby/AvatarBubble.h"
+#include "lobby/TeaserBubble.h"
+#include "tests/lobby/lobby_fixture.h"
+
+namespace lobbytest {
+namespace {
+
+GameHarness::Options withGL() {
+    GameHarness::Options options;
+    options.offscreenGL = true;
+    return options;
+}
+
+class BubblesScreenshotTest : public LobbyTest {
+protected:
+    BubblesScreenshotTest() : LobbyTest(withGL()) {}
+
+    void SetUp() override {
+        LobbyTest::SetUp();
+        if (!game.hasGL()) GTEST_SKIP() << "no OpenGL ES 2 context could be made";
+        std::filesystem::create_directories(GameHarness::screenshotFolder());
+    }
+
+    void shoot(const std::string& name) { EXPECT_TRUE(game.screenshot(GameHarness::screenshotFolder() + name)); }
+};
+
+TEST_F(BubblesScreenshotTest, TeaserPageWithItsTrialLook) {
+    setProfile({.level = 3, .energy = 5});
+    quietEntry();
+    Storage::write(TeaserBubble::keyForLevel(3), false);
+    Lobby* lobby = Lobby::create();
+    game.director()->replaceScene(lobby);
+    game.advance(1.5);
+    ASSERT_NE(lobby->getTeaserBubble(), nullptr);
+    shoot("bubbles_teaser.png");
+}
+
+TEST_F(BubblesScreenshotTest, CornerButtonsWithTheMailBadge) {
+    setProfile({.level = 6, .energy = 5});
+    quietEntry();
+    game.sendHostEvent("mp", "onReceivedInvitationCount", "{\"count\":2}");
+    game.frames(2);
+    showLobby();
+    game.advance(2.0);
+    shoot("bubbles_corners.png");
+}
+
+}  // namespace
+}  // namespace lobbytest
