@@ -8,6 +8,7 @@
 #include "foundation/Storage.h"
 #include "lobby/AvatarBubble.h"
 #include "lobby/TeaserBubble.h"
+#include "platform/MultiplayerModule.h"
 #include "tests/lobby/lobby_fixture.h"
 
 namespace lobbytest {
@@ -29,6 +30,11 @@ protected:
         std::filesystem::create_directories(GameHarness::screenshotFolder());
     }
 
+    void TearDown() override {
+        vn::MultiplayerModule::reset();
+        LobbyTest::TearDown();
+    }
+
     void shoot(const std::string& name) { EXPECT_TRUE(game.screenshot(GameHarness::screenshotFolder() + name)); }
 };
 
@@ -46,10 +52,12 @@ TEST_F(BubblesScreenshotTest, TeaserPageWithItsTrialLook) {
 TEST_F(BubblesScreenshotTest, CornerButtonsWithTheMailBadge) {
     setProfile({.level = 6, .energy = 5});
     quietEntry();
-    game.sendHostEvent("mp", "onReceivedInvitationCount", "{\"count\":2}");
-    game.frames(2);
+    // The mail badge shows only to a player logged in to the game services.
+    vn::MultiplayerModule::onPlatformEvent("onReceivedLoginState", "{\"state\":\"success\"}");
+    vn::MultiplayerModule::onPlatformEvent("onReceivedInvitationCount", "{\"count\":2}");
     showLobby();
     game.advance(2.0);
+    ASSERT_TRUE(vn::MultiplayerModule::isConnected());
     shoot("bubbles_corners.png");
 }
 
