@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 namespace app {
 
@@ -39,6 +41,14 @@ bool parseNumber(const std::string& word, float& out) {
 
 /// The rest of the line after the command word.
 std::string restOf(const std::string& line, const std::string& command) { return trim(line.substr(command.size())); }
+
+/// Splits the first word off text: the word, and the rest trimmed.
+std::pair<std::string, std::string> firstWord(const std::string& text) {
+    const std::string t = trim(text);
+    const size_t end = t.find_first_of(" \t");
+    if (end == std::string::npos) return {t, ""};
+    return {t.substr(0, end), trim(t.substr(end))};
+}
 
 bool isNodeReference(const std::string& ref) {
     if (ref.empty()) return false;
@@ -109,6 +119,26 @@ std::string parseLine(const std::string& line, ScriptCommand& cmd) {
         cmd.kind = Kind::ExpectNode;
         cmd.argument = rest;
         if (!isNodeReference(rest)) return "expect-node needs @NAME or a path of names";
+        return "";
+    }
+    if (name == "expect-no-node") {
+        cmd.kind = Kind::ExpectNoNode;
+        cmd.argument = rest;
+        if (!isNodeReference(rest)) return "expect-no-node needs @NAME or a path of names";
+        return "";
+    }
+    if (name == "expect-store") {
+        cmd.kind = Kind::ExpectStore;
+        std::tie(cmd.argument, cmd.argument2) = firstWord(rest);
+        if (cmd.argument.empty() || cmd.argument2.empty()) return "expect-store needs KEY VALUE";
+        return "";
+    }
+    if (name == "host-event") {
+        cmd.kind = Kind::HostEvent;
+        std::string afterModule;
+        std::tie(cmd.argument, afterModule) = firstWord(rest);
+        std::tie(cmd.argument2, cmd.data) = firstWord(afterModule);
+        if (cmd.argument.empty() || cmd.argument2.empty()) return "host-event needs MODULE EVENT [DATA]";
         return "";
     }
     if (name == "expect-text") {

@@ -14,8 +14,14 @@
 //   dump FILE                    the node tree as JSON
 //   expect-scene TYPE            the running scene's type name
 //   expect-node @NAME | PATH     the node exists and it and its ancestors are visible
+//   expect-no-node @NAME | PATH  no visible node of that name (@NAME), or no
+//                                visible node at that path (a hidden one counts as none)
 //   expect-text TEXT             a visible label shows exactly TEXT (rest of the line;
 //                                "\n" in it stands for a line break)
+//   expect-store KEY VALUE       the store's live value of KEY, as text, is VALUE
+//                                (rest of the line; an integer compares as its decimal)
+//   host-event MODULE EVENT DATA the host sends the game this event; DATA is the rest
+//                                of the line as written (may be empty, need not be JSON)
 
 #include <string>
 #include <vector>
@@ -24,14 +30,16 @@ namespace app {
 
 struct ScriptCommand {
     enum class Kind { Wait, TapPoint, TapNode, Drag, Back, Background, Foreground, Shot, Dump,
-                      ExpectScene, ExpectNode, ExpectText, Quit };
+                      ExpectScene, ExpectNode, ExpectNoNode, ExpectText, ExpectStore, HostEvent, Quit };
 
     Kind kind = Kind::Quit;
     int line = 0;            // 1-based line in the script
     std::string source;      // the line as written (trimmed)
     float x1 = 0.f, y1 = 0.f, x2 = 0.f, y2 = 0.f;
     float seconds = 0.f;
-    std::string argument;    // node reference, file, scene type or text
+    std::string argument;    // node reference, file, scene type, text, store key or host module
+    std::string argument2;   // expected store value or host event name
+    std::string data;        // host event data
 };
 
 struct ScriptError {

@@ -177,6 +177,33 @@ bool ScriptPlayer::_start(const ScriptCommand& cmd) {
         }
         return true;
     }
+    case Kind::ExpectNoNode: {
+        engine::Node* node = resolveNodeReference(scene, cmd.argument);
+        if (node && isEffectivelyVisible(node)) _fail(cmd, "node '" + cmd.argument + "' is there and visible");
+        return true;
+    }
+    case Kind::ExpectStore: {
+        if (!_hooks.storeValue) {
+            _fail(cmd, "the store cannot be read here");
+            return true;
+        }
+        const std::optional<std::string> actual = _hooks.storeValue(cmd.argument);
+        if (actual != cmd.argument2) {
+            _fail(cmd, "store key '" + cmd.argument + "' is " + (actual ? "'" + *actual + "'" : "absent") +
+                           ", expected '" + cmd.argument2 + "'");
+        }
+        return true;
+    }
+    case Kind::HostEvent: {
+        const std::string error = _hooks.hostEvent ? _hooks.hostEvent(cmd.argument, cmd.argument2, cmd.data)
+                                                   : "no host to send events";
+        if (!error.empty()) {
+            _fail(cmd, error);
+            return true;
+        }
+        _phase = Phase::Settle;
+        return false;
+    }
     case Kind::ExpectText:
         if (!findVisibleLabelWithText(scene, cmd.argument)) _fail(cmd, "no visible label shows this text");
         return true;

@@ -6,13 +6,14 @@
 // dumps) run back to back; input commands take frames: a tap is a touch down,
 // one frame, the touch up and one more frame, so whatever the tap triggered
 // (a scene replacement included) has happened before the next command; back,
-// background and foreground also let one frame pass. Input goes through the
+// background, foreground and host-event also let one frame pass. Input goes through the
 // director's view (finger 0); the running scene comes from the director.
 //
 // The first failed expectation stops the play with status 1 and a message
 // naming the line; the end of the script or "quit" stops it with status 0.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/Script.h"
@@ -26,6 +27,13 @@ struct ScriptHooks {
     std::function<std::string(const std::string& path)> screenshot;
     std::function<void()> enterBackground;
     std::function<void()> enterForeground;
+    /// Hands (module, event, data) to the game the way its host sends events;
+    /// returns "" or the reason it could not. Unset: host-event fails.
+    std::function<std::string(const std::string& module, const std::string& event, const std::string& data)>
+        hostEvent;
+    /// The store's live value of key as text (integers in decimal), nullopt
+    /// when the key is absent. Unset: expect-store fails.
+    std::function<std::optional<std::string>(const std::string& key)> storeValue;
 };
 
 class ScriptPlayer {

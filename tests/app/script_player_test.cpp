@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,6 +137,16 @@ protected:
         };
         hooks.enterBackground = [this] { _lifecycle.push_back("background"); };
         hooks.enterForeground = [this] { _lifecycle.push_back("foreground"); };
+        hooks.hostEvent = [this](const std::string& module, const std::string& event, const std::string& data) {
+            _hostEvents.push_back(module + "|" + event + "|" + data + "|frame " +
+                                  std::to_string(Director::getInstance()->getTotalFrames()));
+            return std::string();
+        };
+        hooks.storeValue = [this](const std::string& key) -> std::optional<std::string> {
+            const auto it = _store.find(key);
+            if (it == _store.end()) return std::nullopt;
+            return it->second;
+        };
         ScriptPlayer player(std::move(script), hooks, "test.script");
         app::FrameLoop loop({.fast = true, .maxFrames = frameLimit});
         loop.setScriptPlayer(&player);
@@ -148,6 +160,8 @@ protected:
     bool _replaceOnTap = false;
     std::vector<std::string> _shots;
     std::vector<std::string> _lifecycle;
+    std::vector<std::string> _hostEvents;
+    std::map<std::string, std::string> _store;
     uint64_t _framesRun = 0;
     std::filesystem::path _dir;
 };
@@ -194,6 +208,9 @@ TEST(ScriptParse, EveryBadLineIsReportedWithItsNumber) {
         {"expect-node /x", "expect-node needs"},
         {"expect-text", "needs the text"},
         {"wait nan", "seconds"},
+        {"expect-no-node a/", "expect-no-node needs"},
+        {"expect-store coins", "expect-store needs KEY VALUE"},
+        {"host-event ads", "host-event needs MODULE EVENT"},
     };
     std::string text = "wait 1\n";
     for (const auto& c : cases) text += std::string(c.line) + "\n";
@@ -205,6 +222,28 @@ TEST(ScriptParse, EveryBadLineIsReportedWithItsNumber) {
         EXPECT_NE(script.errors[i].reason.find(cases[i].reason), std::string::npos) << script.errors[i].reason;
         EXPECT_NE(script.errors[i].describe().find("line " + std::to_string(i + 2)), std::string::npos);
     }
+}
+
+TEST(ScriptParse, HostEventDataAndStoreValuesAreTheRestOfTheLineAsWritten) {
+    const Script script = Script::parse(
+        "host-event ads  video   {\"state\": \"completed\"}\n"
+        "host-event platform connectionState {\"state\": \n"
+        "host-event platform resume\n"
+        "expect-store playerName Nuss  Knacker\n"
+        "expect-no-node @popup\n");
+    ASSERT_TRUE(script.ok()) << script.errors.front().describe();
+    ASSERT_EQ(script.commands.size(), 5u);
+    using Kind = app::ScriptCommand::Kind;
+    EXPECT_EQ(script.commands[0].kind, Kind::HostEvent);
+    EXPECT_EQ(script.commands[0].argument, "ads");
+    EXPECT_EQ(script.commands[0].argument2, "video");
+    EXPECT_EQ(script.commands[0].data, "{\"state\": \"completed\"}");
+    EXPECT_EQ(script.commands[1].data, "{\"state\":") << "broken JSON is passed on, not refused";
+    EXPECT_EQ(script.commands[2].data, "");
+    EXPECT_EQ(script.commands[3].kind, Kind::ExpectStore);
+    EXPECT_EQ(script.commands[3].argument, "playerName");
+    EXPECT_EQ(script.commands[3].argument2, "Nuss  Knacker");
+    EXPECT_EQ(script.commands[4].kind, Kind::ExpectNoNode);
 }
 
 TEST(ScriptParse, AScriptWithErrorsNeverRuns) {
@@ -329,6 +368,71 @@ TEST_F(ScriptPlayerTest, FailedChecksStopWithStatusOneAndTheLine) {
         EXPECT_NE(player.getFailure().find(c.reason), std::string::npos) << player.getFailure();
         EXPECT_TRUE(_touches.empty());
     }
+}
+
+TEST_F(ScriptPlayerTest, HostEventsGoThroughTheHookAndAFramePassesBeforeTheNextLine) {
+    const ScriptPlayer player = play(
+        "host-event ads video {\"state\":\"completed\"}\n"
+        "host-event platform connectionState not json\n"
+        "quit\n");
+    EXPECT_EQ(player.getState(), ScriptPlayer::State::Finished) << player.getFailure();
+    ASSERT_EQ(_hostEvents.size(), 2u);
+    const uint64_t first = std::stoull(_hostEvents[0].substr(_hostEvents[0].rfind(' ') + 1));
+    EXPECT_EQ(_hostEvents[0], "ads|video|{\"state\":\"completed\"}|frame " + std::to_string(first));
+    EXPECT_EQ(_hostEvents[1], "platform|connectionState|not json|frame " + std::to_string(first + 1));
+}
+
+TEST_F(ScriptPlayerTest, ExpectNoNodeIsTheOppositeOfExpectNode) {
+    for (const char* absent : {"@secret", "secret", "box/inner", "@inner", "menu/nothing", "@nothing"}) {
+        SCOPED_TRACE(absent);
+        const ScriptPlayer player = play(std::string("expect-no-node ") + absent + "\n");
+        EXPECT_EQ(player.getState(), ScriptPlayer::State::Finished) << player.getFailure();
+    }
+    for (const char* present : {"@title", "menu/play", "@play"}) {
+        SCOPED_TRACE(present);
+        const ScriptPlayer player = play(std::string("expect-no-node ") + present + "\nquit\n");
+        EXPECT_EQ(player.getState(), ScriptPlayer::State::Failed);
+        EXPECT_NE(player.getFailure().find("line 1"), std::string::npos) << player.getFailure();
+        EXPECT_NE(player.getFailure().find("is there and visible"), std::string::npos) << player.getFailure();
+    }
+}
+
+TEST_F(ScriptPlayerTest, ExpectStoreComparesTheLiveValueAndNamesBothOnFailure) {
+    _store = {{"coins", "25"}, {"playerName", "Nuss Knacker"}};
+    const ScriptPlayer ok = play("expect-store coins 25\nexpect-store playerName Nuss Knacker\n");
+    EXPECT_EQ(ok.getState(), ScriptPlayer::State::Finished) << ok.getFailure();
+
+    const struct {
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {"expect-store coins 26", "store key 'coins' is '25', expected '26'"},
+        {"expect-store coins 025", "store key 'coins' is '25', expected '025'"},  // text, not number
+        {"expect-store energy 5", "store key 'energy' is absent, expected '5'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ScriptPlayer player = play(std::string(c.line) + "\nquit\n");
+        EXPECT_EQ(player.getState(), ScriptPlayer::State::Failed);
+        EXPECT_NE(player.getFailure().find(c.reason), std::string::npos) << player.getFailure();
+    }
+}
+
+TEST(ScriptPlayerHooks, CommandsWithoutTheirHookFailInsteadOfPassing) {
+    for (const char* line : {"expect-store coins 1", "host-event ads video {}"}) {
+        SCOPED_TRACE(line);
+        ScriptPlayer player(Script::parse(line), {}, "s");
+        player.beforeFrame(kFrame);
+        EXPECT_EQ(player.getState(), ScriptPlayer::State::Failed);
+    }
+    app::ScriptHooks refusing;
+    refusing.hostEvent = [](const std::string&, const std::string&, const std::string&) {
+        return std::string("no desktop host is running");
+    };
+    ScriptPlayer player(Script::parse("host-event ads video {}\n"), refusing, "s");
+    player.beforeFrame(kFrame);
+    EXPECT_EQ(player.getState(), ScriptPlayer::State::Failed);
+    EXPECT_NE(player.getFailure().find("no desktop host is running"), std::string::npos);
 }
 
 TEST_F(ScriptPlayerTest, AFailedScreenshotFailsTheRun) {
