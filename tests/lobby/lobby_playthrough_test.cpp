@@ -7,79 +7,43 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <initializer_list>
 #include <string>
-#include <sys/wait.h>
+
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int status = -1;
-    std::string errors;
-};
-
-std::pair<uint32_t, uint32_t> pngSize(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char header[24] = {};
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!in || !std::equal(signature, signature + 8, header)) return {0, 0};
-    auto be32 = [&](int at) {
-        return (uint32_t(header[at]) << 24) | (uint32_t(header[at + 1]) << 16) | (uint32_t(header[at + 2]) << 8) |
-               uint32_t(header[at + 3]);
-    };
-    return {be32(16), be32(20)};
-}
+using app::testing::ProgramResult;
 
 class LobbyPlaythroughTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _binary = fs::path(VQ_BINARY_DIR) / "varnokquiz";
-        ASSERT_TRUE(fs::exists(_binary)) << "build the varnokquiz target first: " << _binary;
-        _dir = fs::path(VQ_BINARY_DIR) / "test-screenshots" / "lobby_playthrough";
-        fs::remove_all(_dir);
-        fs::create_directories(_dir);
+        ASSERT_FALSE(app::testing::programBinary().empty()) << "build the varnokquiz target first";
+        _dir = app::testing::freshScreenshotFolder("lobby_playthrough");
     }
 
-    RunResult play(const std::string& script) {
-        const fs::path source = fs::path(VQ_SOURCE_DIR) / "tests" / "lobby" / "scripts" / script;
-        const fs::path err = _dir / (script + ".stderr.txt");
-        const std::string command = "cd '" + _dir.string() + "' && '" + _binary.string() + "' --headless --fast" +
-                                    " --seed 7 --assets '" + std::string(VQ_ASSET_DIR) + "' --writable '" +
-                                    (_dir / "data").string() + "' --script '" + source.string() + "' > '" +
-                                    (_dir / (script + ".stdout.txt")).string() + "' 2> '" + err.string() + "'";
-        const int raw = std::system(command.c_str());
-        RunResult run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        std::ifstream in(err);
-        std::stringstream text;
-        text << in.rdbuf();
-        run.errors = text.str();
-        return run;
+    ProgramResult play(const std::string& script) {
+        return app::testing::ProgramRun(_dir).setSeed(7).play(app::testing::sourceScript("lobby", script));
     }
 
     void expectShots(std::initializer_list<const char*> names) {
         for (const char* name : names)
-            EXPECT_EQ(pngSize(_dir / "shots" / name), std::make_pair(720u, 1280u)) << name;
+            EXPECT_EQ(app::testing::pngSize(_dir / "shots" / name), std::make_pair(720u, 1280u)) << name;
     }
 
-    fs::path _binary;
     fs::path _dir;
 };
 
 TEST_F(LobbyPlaythroughTest, FirstStartThroughTheTutorialSecondStartIntoTheLobbyAndARound) {
-    const RunResult first = play("lobby_first_start.script");
-    ASSERT_EQ(first.status, 0) << first.errors;
+    const ProgramResult first = play("lobby_first_start.script");
+    ASSERT_EQ(first.status, 0) << first.stderrText;
     expectShots({"first_01_start.png", "first_02_tutorial.png", "first_03_round.png"});
 
-    const RunResult second = play("lobby_second_start.script");
-    ASSERT_EQ(second.status, 0) << second.errors;
+    const ProgramResult second = play("lobby_second_start.script");
+    ASSERT_EQ(second.status, 0) << second.stderrText;
     expectShots({"second_01_lobby.png", "second_02_noshop.png", "second_03_leave.png", "second_04_berry.png",
                  "second_05_round.png"});
 }

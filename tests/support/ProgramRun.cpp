@@ -1,0 +1,209 @@
+#include "tests/support/ProgramRun.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine/io/Plist.h"
+
+namespace app::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSaveFileName = "varnokQuiz.gamedata";
+constexpr int kExecFailedStatus = 127;
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool contains(const std::string& line, const char* what) { return line.find(what) != std::string::npos; }
+
+bool isMissingAssetLine(const std::string& line) {
+    const std::string lower = lowerCase(line);
+    return contains(lower, "missing") || contains(lower, "not found");
+}
+
+bool isErrorLine(const std::string& line) { return contains(line, "[error]") || contains(line, "ERROR"); }
+
+bool isSanitizerLine(const std::string& line) {
+    return contains(line, "runtime error") || contains(line, "AddressSanitizer") ||
+           contains(line, "LeakSanitizer") || contains(line, "UndefinedBehaviorSanitizer");
+}
+
+std::vector<std::string> linesWhere(const std::vector<std::string>& lines, bool (*keep)(const std::string&)) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        if (keep(line)) out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+/// Runs argv from folder with stdout and stderr sent to the two files; the exit status or -1.
+int runChild(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& out, const fs::path& err) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (outFd < 0 || errFd < 0 || ::chdir(folder.c_str()) != 0) ::_exit(kExecFailedStatus);
+        ::dup2(outFd, STDOUT_FILENO);
+        ::dup2(errFd, STDERR_FILENO);
+        ::close(outFd);
+        ::close(errFd);
+        ::execv(args[0], args.data());
+        ::_exit(kExecFailedStatus);
+    }
+    int raw = 0;
+    while (::waitpid(pid, &raw, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+}  // namespace
+
+std::vector<std::string> ProgramResult::missingAssetLines() const { return linesWhere(stderrLines, isMissingAssetLine); }
+std::vector<std::string> ProgramResult::errorLines() const { return linesWhere(stderrLines, isErrorLine); }
+std::vector<std::string> ProgramResult::sanitizerLines() const { return linesWhere(stderrLines, isSanitizerLine); }
+
+std::vector<std::string> ProgramResult::problemLines() const {
+    return linesWhere(stderrLines, [](const std::string& line) {
+        return isMissingAssetLine(line) || isErrorLine(line) || isSanitizerLine(line);
+    });
+}
+
+std::string ProgramResult::describeProblems() const {
+    std::string text;
+    for (const std::string& line : problemLines()) text += line + "\n";
+    return text;
+}
+
+ProgramRun::ProgramRun(fs::path folder) : _folder(std::move(folder)), _writable(_folder / "data") {
+    std::error_code ec;
+    fs::create_directories(_folder, ec);
+}
+
+ProgramRun& ProgramRun::setSeed(uint32_t seed) {
+    _seed = seed;
+    return *this;
+}
+
+ProgramRun& ProgramRun::setWritableDir(fs::path dir) {
+    _writable = std::move(dir);
+    return *this;
+}
+
+fs::path ProgramRun::savePath() const { return _writable / kSaveFileName; }
+
+ProgramResult ProgramRun::run(const std::vector<std::string>& extraArguments, const std::string& label) const {
+    const std::string name = label.empty() ? "run" : label;
+    ProgramResult result;
+    result.stdoutFile = _folder / (name + ".stdout.txt");
+    result.stderrFile = _folder / (name + ".stderr.txt");
+
+    const fs::path binary = programBinary();
+    if (binary.empty()) {
+        result.stderrText = "the program is not built: " + (fs::path(VQ_BINARY_DIR) / "varnokquiz").string();
+        result.stderrLines = {result.stderrText};
+        return result;
+    }
+    std::vector<std::string> argv = {binary.string(), "--headless", "--fast", "--seed", std::to_string(_seed),
+                                     "--assets", VQ_ASSET_DIR, "--writable", fs::absolute(_writable).string()};
+    argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
+
+    result.status = runChild(argv, _folder, result.stdoutFile, result.stderrFile);
+    result.stderrText = readTextFile(result.stderrFile);
+    result.stderrLines = splitLines(result.stderrText);
+    return result;
+}
+
+ProgramResult ProgramRun::play(const fs::path& script, const std::vector<std::string>& extraArguments) const {
+    std::vector<std::string> arguments = {"--script", fs::absolute(script).string()};
+    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    return run(arguments, script.filename().string());
+}
+
+fs::path programBinary() {
+    const fs::path binary = fs::path(VQ_BINARY_DIR) / "varnokquiz";
+    std::error_code ec;
+    return fs::exists(binary, ec) ? binary : fs::path();
+}
+
+fs::path sourceScript(const std::string& suite, const std::string& name) {
+    return fs::path(VQ_SOURCE_DIR) / "tests" / suite / "scripts" / name;
+}
+
+fs::path freshScreenshotFolder(const std::string& relative) {
+    const fs::path folder = fs::path(VQ_BINARY_DIR) / "test-screenshots" / relative;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+    return folder;
+}
+
+std::pair<uint32_t, uint32_t> pngSize(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!in || !std::equal(signature, signature + 8, header)) return {0, 0};
+    auto be32 = [&](int at) {
+        return (uint32_t(header[at]) << 24) | (uint32_t(header[at + 1]) << 16) | (uint32_t(header[at + 2]) << 8) |
+               uint32_t(header[at + 3]);
+    };
+    return {be32(16), be32(20)};
+}
+
+engine::ValueMap readSave(const fs::path& writableDir) {
+    const fs::path path = writableDir / kSaveFileName;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return {};
+    return engine::Plist::readFile(path.string());
+}
+
+int saveInt(const engine::ValueMap& save, const std::string& key, int fallback) {
+    const auto it = save.find(key);
+    if (it == save.end() || it->second.getType() != engine::Value::Type::INTEGER) return fallback;
+    return it->second.asInt();
+}
+
+bool writeTextFile(const fs::path& path, const std::string& text) {
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+std::string readTextFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace app::testing

@@ -1,0 +1,95 @@
+#pragma once
+// Runs the built program as CI and the demos run it, in a child process:
+//
+//   <build>/varnokquiz --headless --fast --seed N --assets <baked pack>
+//                      --writable DIR [--script FILE] [extra arguments...]
+//
+// from the run's folder (relative screenshot and dump paths land there), with
+// stdout and stderr written to "<label>.stdout.txt" / "<label>.stderr.txt" in
+// that folder. The test process's environment is passed on (sanitizer options,
+// SDL's dummy audio driver).
+//
+//   app::testing::ProgramRun run(app::testing::freshScreenshotFolder("e2e/shop"));
+//   const app::testing::ProgramResult r = run.play(app::testing::sourceScript("e2e", "shop.script"));
+//   EXPECT_EQ(r.status, 0) << r.stderrText;
+//   EXPECT_TRUE(r.problemLines().empty()) << r.describeProblems();
+//   EXPECT_EQ(app::testing::readSave(run.writableDir()).at("coins").asInt(), 12);
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/Value.h"
+
+namespace app::testing {
+
+struct ProgramResult {
+    /// The exit status; -1 when the program did not exit by itself (a signal, an abort).
+    int status = -1;
+    std::string stderrText;
+    std::vector<std::string> stderrLines;
+    std::filesystem::path stdoutFile;
+    std::filesystem::path stderrFile;
+
+    /// Lines naming a missing file or picture ("missing", "not found", any case).
+    std::vector<std::string> missingAssetLines() const;
+    /// Error log lines ("[error] ...") and lines shouting "ERROR".
+    std::vector<std::string> errorLines() const;
+    /// Reports of the address, leak and undefined-behaviour sanitizers.
+    std::vector<std::string> sanitizerLines() const;
+    /// All three kinds, each line once, in stderr order.
+    std::vector<std::string> problemLines() const;
+    /// problemLines() joined for a failure message ("" when there are none).
+    std::string describeProblems() const;
+};
+
+class ProgramRun {
+public:
+    /// folder: the run's working folder, made if missing (kept as it is otherwise).
+    /// The writable folder defaults to folder/"data".
+    explicit ProgramRun(std::filesystem::path folder);
+
+    ProgramRun& setSeed(uint32_t seed);
+    ProgramRun& setWritableDir(std::filesystem::path dir);
+
+    const std::filesystem::path& folder() const { return _folder; }
+    const std::filesystem::path& writableDir() const { return _writable; }
+    /// The save file of the writable folder.
+    std::filesystem::path savePath() const;
+
+    /// Runs the program with the standard arguments, then extra ones; the
+    /// output files are named after label ("run" when empty).
+    ProgramResult run(const std::vector<std::string>& extraArguments, const std::string& label = "run") const;
+    /// Runs a script (--script FILE); the output files are named after the script's file name.
+    ProgramResult play(const std::filesystem::path& script, const std::vector<std::string>& extraArguments = {}) const;
+
+private:
+    std::filesystem::path _folder;
+    std::filesystem::path _writable;
+    uint32_t _seed = 7;
+};
+
+/// The built program; an empty path when it has not been built.
+std::filesystem::path programBinary();
+/// <source>/tests/<suite>/scripts/<name>.
+std::filesystem::path sourceScript(const std::string& suite, const std::string& name);
+/// <build>/test-screenshots/<relative>/ ("e2e/shop"), emptied and made afresh.
+std::filesystem::path freshScreenshotFolder(const std::string& relative);
+
+/// Width and height from a PNG's header; {0, 0} when the file is not a PNG.
+std::pair<uint32_t, uint32_t> pngSize(const std::filesystem::path& path);
+
+/// The store's save file in a writable folder, as the game wrote it ("__hash" included);
+/// empty when there is none or it cannot be read.
+engine::ValueMap readSave(const std::filesystem::path& writableDir);
+/// An integer of the save, or fallback when the key is absent or not an integer.
+int saveInt(const engine::ValueMap& save, const std::string& key, int fallback = -1);
+
+/// Writes text to a file, making its folder; false when it cannot.
+bool writeTextFile(const std::filesystem::path& path, const std::string& text);
+/// A file's whole text ("" when it cannot be read).
+std::string readTextFile(const std::filesystem::path& path);
+
+}  // namespace app::testing
