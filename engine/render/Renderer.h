@@ -58,6 +58,8 @@ struct FrameStats {
     int drawCalls = 0;
     int vertices = 0;
     int commands = 0;
+    /// Triangle commands left out because nothing of them was in the frame.
+    int culled = 0;
 };
 
 class Renderer {

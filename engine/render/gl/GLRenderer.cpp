@@ -338,11 +338,31 @@ void GLRenderer::addTriangles(const TrianglesCommand& command) {
     // An index past the vertices would make GL read outside the batch.
     VQ_FAIL_COND_MSG(highest >= command.vertexCount, "Triangles index %u beyond their %zu vertices; not drawn.",
                      unsigned(highest), command.vertexCount);
+    ++_building.commands;
+    if (_outsideFrame(command)) {
+        ++_building.culled;
+        return;
+    }
     q.vertices.insert(q.vertices.end(), command.vertices, command.vertices + command.vertexCount);
     q.indices.insert(q.indices.end(), command.indices, command.indices + command.indexCount);
     q.add(Item::Kind::Triangles, command.globalZ, uint32_t(q.triangles.size()));
     q.triangles.push_back(t);
-    ++_building.commands;
+}
+
+bool GLRenderer::_outsideFrame(const TrianglesCommand& command) const {
+    // Only the frame's own queue is in frame pixels (offscreen passes have their
+    // target's), and a custom program may move its vertices in the shader.
+    if (_queues.size() != 1 || command.programState) return false;
+    float minX = command.vertices[0].position.x, maxX = minX;
+    float minY = command.vertices[0].position.y, maxY = minY;
+    for (size_t i = 1; i < command.vertexCount; ++i) {
+        const Vec2& p = command.vertices[i].position;
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return maxX <= 0.f || maxY <= 0.f || minX >= _frameSize.width || minY >= _frameSize.height;
 }
 
 void GLRenderer::addCustom(float globalZ, std::function<void()> fn) {

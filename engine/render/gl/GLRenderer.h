@@ -13,6 +13,10 @@
 // MAX_BATCH_VERTICES vertices, the reach of 16-bit indices), and the stats of
 // the finished frame count draw calls, vertices and commands.
 //
+// Triangles of the standard program that lie wholly outside the frame are
+// dropped when added (counted as culled): panels parked beside the screen
+// then cost nothing and do not split the batches of their neighbours.
+//
 // Blending writes premultiplied colour and correct coverage alpha into the
 // target whatever the command's colour blend, so read-backs can be turned back
 // into straight alpha.
@@ -91,6 +95,8 @@ private:
     bool _buildStandardPrograms();
     void _ensureRecreatedListener();
     Queue& _queue() { return *_queues.back(); }
+    /// Triangles of the frame's own queue that lie wholly outside the frame.
+    bool _outsideFrame(const TrianglesCommand& command) const;
     void _drawQueue(Queue& queue);
     void _flushBatch();
     void _drawGroup(Queue& queue, Group& group);
