@@ -13,166 +13,75 @@ constexpr float kHalfTurn = 180.f;
 
 float lerp(float from, float to, float t) { return t == 1.f ? to : from + (to - from) * t; }
 
+AxisScale scaleOf(const Node& target) { return {target.getScaleX(), target.getScaleY()}; }
+
+void startStacked(const Node& target, StackedMoveState& state) {
+    state.start = target.getPosition();
+    state.previous = state.start;
+}
+
+// Whatever moved the node since our last step (another MoveBy) is kept.
+void applyStacked(Node& target, StackedMoveState& state, const Vec2& offset) {
+    state.start += target.getPosition() - state.previous;
+    const Vec2 position = state.start + offset;
+    target.setPosition(position);
+    state.previous = position;
+}
+
 }  // namespace
 
 // --- MoveBy / MoveTo ----------------------------------------------------------
 
-MoveBy* MoveBy::create(float duration, const Vec2& delta) { return createAutoreleased<MoveBy>(duration, delta); }
+void MoveByKind::start(const Node& target, const Value&, State& state) { startStacked(target, state); }
 
-bool MoveBy::init(float duration, const Vec2& delta) {
-    _delta = delta;
-    return initWithDuration(duration);
+void MoveByKind::apply(Node& target, const Value& delta, State& state, float t) {
+    applyStacked(target, state, delta * t);
 }
 
-void MoveBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    if (!target) return;
-    _start = target->getPosition();
-    _previous = _start;
-}
+void MoveToKind::start(const Node& target, const Value&, State& state) { state.start = target.getPosition(); }
 
-void MoveBy::update(float t) {
-    if (!_target) return;
-    // Whatever moved the node since our last step (another MoveBy) is kept.
-    _start += _target->getPosition() - _previous;
-    const Vec2 position = _start + _delta * t;
-    _target->setPosition(position);
-    _previous = position;
-}
-
-MoveBy* MoveBy::clone() const { return withTag(create(_duration, _delta)); }
-MoveBy* MoveBy::reverse() const { return create(_duration, -_delta); }
-
-MoveTo* MoveTo::create(float duration, const Vec2& position) { return createAutoreleased<MoveTo>(duration, position); }
-
-bool MoveTo::init(float duration, const Vec2& position) {
-    _end = position;
-    return initWithDuration(duration);
-}
-
-void MoveTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    if (target) _start = target->getPosition();
-}
-
-void MoveTo::update(float t) {
-    if (!_target) return;
-    _target->setPosition(Vec2(lerp(_start.x, _end.x, t), lerp(_start.y, _end.y, t)));
-}
-
-MoveTo* MoveTo::clone() const { return withTag(create(_duration, _end)); }
-MoveTo* MoveTo::reverse() const {
-    logNoReverse("MoveTo");
-    return clone();
+void MoveToKind::apply(Node& target, const Value& end, State& state, float t) {
+    target.setPosition(Vec2(lerp(state.start.x, end.x, t), lerp(state.start.y, end.y, t)));
 }
 
 // --- ScaleTo / ScaleBy --------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return createAutoreleased<ScaleTo>(duration, scale, scale); }
-ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
-    return createAutoreleased<ScaleTo>(duration, scaleX, scaleY);
+void ScaleToKind::start(const Node& target, const Value&, State& state) { state.start = scaleOf(target); }
+
+void ScaleToKind::apply(Node& target, const Value& end, State& state, float t) {
+    target.setScale(lerp(state.start.x, end.x, t), lerp(state.start.y, end.y, t));
 }
 
-bool ScaleTo::init(float duration, float scaleX, float scaleY) {
-    _endX = scaleX;
-    _endY = scaleY;
-    return initWithDuration(duration);
+void ScaleByKind::start(const Node& target, const Value&, State& state) { state.start = scaleOf(target); }
+
+void ScaleByKind::apply(Node& target, const Value& factor, State& state, float t) {
+    target.setScale(lerp(state.start.x, state.start.x * factor.x, t),
+                    lerp(state.start.y, state.start.y * factor.y, t));
 }
 
-void ScaleTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    if (!target) return;
-    _startX = target->getScaleX();
-    _startY = target->getScaleY();
-}
-
-void ScaleTo::update(float t) {
-    if (_target) _target->setScale(lerp(_startX, _endX, t), lerp(_startY, _endY, t));
-}
-
-ScaleTo* ScaleTo::clone() const { return withTag(create(_duration, _endX, _endY)); }
-ScaleTo* ScaleTo::reverse() const {
-    logNoReverse("ScaleTo");
-    return clone();
-}
-
-ScaleBy* ScaleBy::create(float duration, float factor) { return createAutoreleased<ScaleBy>(duration, factor, factor); }
-ScaleBy* ScaleBy::create(float duration, float factorX, float factorY) {
-    return createAutoreleased<ScaleBy>(duration, factorX, factorY);
-}
-
-bool ScaleBy::init(float duration, float factorX, float factorY) {
-    _factorX = factorX;
-    _factorY = factorY;
-    return initWithDuration(duration);
-}
-
-void ScaleBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    if (!target) return;
-    _startX = target->getScaleX();
-    _startY = target->getScaleY();
-}
-
-void ScaleBy::update(float t) {
-    if (_target) _target->setScale(lerp(_startX, _startX * _factorX, t), lerp(_startY, _startY * _factorY, t));
-}
-
-ScaleBy* ScaleBy::clone() const { return withTag(create(_duration, _factorX, _factorY)); }
-ScaleBy* ScaleBy::reverse() const {
-    if (_factorX == 0.f || _factorY == 0.f) {
-        logNoReverse("ScaleBy to 0");
-        return clone();
-    }
-    return create(_duration, 1.f / _factorX, 1.f / _factorY);
+std::optional<AxisScale> ScaleByKind::reverse(const Value& factor) {
+    if (factor.x == 0.f || factor.y == 0.f) return std::nullopt;
+    return AxisScale{1.f / factor.x, 1.f / factor.y};
 }
 
 // --- RotateTo / RotateBy --------------------------------------------------------
 
-RotateTo* RotateTo::create(float duration, float degrees) { return createAutoreleased<RotateTo>(duration, degrees); }
-
-bool RotateTo::init(float duration, float degrees) {
-    _end = degrees;
-    return initWithDuration(duration);
+void RotateToKind::start(const Node& target, const Value& end, State& state) {
+    state.start = target.getRotation();
+    state.diff = std::fmod(end - state.start, kFullTurn);
+    if (state.diff > kHalfTurn) state.diff -= kFullTurn;
+    if (state.diff < -kHalfTurn) state.diff += kFullTurn;
 }
 
-void RotateTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    if (!target) return;
-    _start = target->getRotation();
-    _diff = std::fmod(_end - _start, kFullTurn);
-    if (_diff > kHalfTurn) _diff -= kFullTurn;
-    if (_diff < -kHalfTurn) _diff += kFullTurn;
+void RotateToKind::apply(Node& target, const Value& end, State& state, float t) {
+    target.setRotation(t == 1.f ? end : state.start + state.diff * t);
 }
 
-void RotateTo::update(float t) {
-    if (_target) _target->setRotation(t == 1.f ? _end : _start + _diff * t);
+void RotateByKind::start(const Node& target, const Value&, State& state) { state.start = target.getRotation(); }
+
+void RotateByKind::apply(Node& target, const Value& angle, State& state, float t) {
+    target.setRotation(lerp(state.start, state.start + angle, t));
 }
-
-RotateTo* RotateTo::clone() const { return withTag(create(_duration, _end)); }
-RotateTo* RotateTo::reverse() const {
-    logNoReverse("RotateTo");
-    return clone();
-}
-
-RotateBy* RotateBy::create(float duration, float degrees) { return createAutoreleased<RotateBy>(duration, degrees); }
-
-bool RotateBy::init(float duration, float degrees) {
-    _angle = degrees;
-    return initWithDuration(duration);
-}
-
-void RotateBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    if (target) _start = target->getRotation();
-}
-
-void RotateBy::update(float t) {
-    if (_target) _target->setRotation(lerp(_start, _start + _angle, t));
-}
-
-RotateBy* RotateBy::clone() const { return withTag(create(_duration, _angle)); }
-RotateBy* RotateBy::reverse() const { return create(_duration, -_angle); }
 
 // --- Bézier -------------------------------------------------------------------
 
@@ -181,66 +90,36 @@ Vec2 bezierPoint(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3,
     return p0 * (u * u * u) + p1 * (3.f * t * u * u) + p2 * (3.f * t * t * u) + p3 * (t * t * t);
 }
 
-BezierBy* BezierBy::create(float duration, const BezierConfig& config) {
-    return createAutoreleased<BezierBy>(duration, config);
+void BezierByKind::start(const Node& target, const Value&, State& state) { startStacked(target, state); }
+
+void BezierByKind::apply(Node& target, const Value& config, State& state, float t) {
+    const Vec2 offset =
+        t == 1.f ? config.endPosition
+                 : bezierPoint(Vec2::ZERO, config.controlPoint1, config.controlPoint2, config.endPosition, t);
+    applyStacked(target, state, offset);
 }
 
-bool BezierBy::init(float duration, const BezierConfig& config) {
-    _config = config;
-    return initWithDuration(duration);
-}
-
-void BezierBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    if (!target) return;
-    _start = target->getPosition();
-    _previous = _start;
-}
-
-void BezierBy::update(float t) {
-    if (!_target) return;
-    _start += _target->getPosition() - _previous;
-    const Vec2 offset = t == 1.f ? _config.endPosition
-                                 : bezierPoint(Vec2::ZERO, _config.controlPoint1, _config.controlPoint2,
-                                               _config.endPosition, t);
-    const Vec2 position = _start + offset;
-    _target->setPosition(position);
-    _previous = position;
-}
-
-BezierBy* BezierBy::clone() const { return withTag(create(_duration, _config)); }
-
-BezierBy* BezierBy::reverse() const {
+std::optional<BezierConfig> BezierByKind::reverse(const Value& config) {
     // The same curve walked from its end: points relative to the end position.
-    const Vec2 end = _config.endPosition;
-    return create(_duration, BezierConfig{_config.controlPoint2 - end, _config.controlPoint1 - end, -end});
+    const Vec2 end = config.endPosition;
+    return BezierConfig{config.controlPoint2 - end, config.controlPoint1 - end, -end};
 }
 
-BezierTo* BezierTo::create(float duration, const BezierConfig& config) {
-    return createAutoreleased<BezierTo>(duration, config);
+void BezierToKind::start(const Node& target, const Value&, State& state) { state.start = target.getPosition(); }
+
+void BezierToKind::apply(Node& target, const Value& config, State& state, float t) {
+    target.setPosition(t == 1.f ? config.endPosition
+                                : bezierPoint(state.start, config.controlPoint1, config.controlPoint2,
+                                              config.endPosition, t));
 }
 
-bool BezierTo::init(float duration, const BezierConfig& config) {
-    _config = config;
-    return initWithDuration(duration);
-}
-
-void BezierTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    if (target) _start = target->getPosition();
-}
-
-void BezierTo::update(float t) {
-    if (!_target) return;
-    _target->setPosition(t == 1.f ? _config.endPosition
-                                  : bezierPoint(_start, _config.controlPoint1, _config.controlPoint2,
-                                                _config.endPosition, t));
-}
-
-BezierTo* BezierTo::clone() const { return withTag(create(_duration, _config)); }
-BezierTo* BezierTo::reverse() const {
-    logNoReverse("BezierTo");
-    return clone();
-}
+template class TransformAction<MoveByKind>;
+template class TransformAction<MoveToKind>;
+template class TransformAction<ScaleToKind>;
+template class TransformAction<ScaleByKind>;
+template class TransformAction<RotateToKind>;
+template class TransformAction<RotateByKind>;
+template class TransformAction<BezierByKind>;
+template class TransformAction<BezierToKind>;
 
 }  // namespace engine

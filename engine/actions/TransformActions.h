@@ -6,131 +6,23 @@
 // reverse into the opposite "By". MoveBy and BezierBy stack: two of them
 // running together on one node (or a MoveBy and any other change of the
 // position) add up, because each applies only its own change per step.
+//
+// Every kind is one TransformAction over a small kind struct that says what
+// create() takes, what is remembered at start and how a step is applied; the
+// action's life (creation, clone with tag, reverse) is written once.
+
+#include <optional>
+#include <type_traits>
 
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Types.h"
 
 namespace engine {
 
-/// Moves by delta (points) over duration seconds. Reverse: MoveBy(-delta).
-class MoveBy : public ActionInterval {
-public:
-    static MoveBy* create(float duration, const Vec2& delta);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-    MoveBy* clone() const override;
-    MoveBy* reverse() const override;
-
-protected:
-    VQ_CREATABLE;
-    MoveBy() = default;
-    bool init(float duration, const Vec2& delta);
-
-private:
-    Vec2 _delta;
-    Vec2 _start;
-    Vec2 _previous;
-};
-
-/// Moves to a position. No reverse.
-class MoveTo : public ActionInterval {
-public:
-    static MoveTo* create(float duration, const Vec2& position);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-    MoveTo* clone() const override;
-    MoveTo* reverse() const override;
-
-protected:
-    VQ_CREATABLE;
-    MoveTo() = default;
-    bool init(float duration, const Vec2& position);
-
-private:
-    Vec2 _end;
-    Vec2 _start;
-};
-
-/// Scales to a scale (both axes, or each axis). No reverse.
-class ScaleTo : public ActionInterval {
-public:
-    static ScaleTo* create(float duration, float scale);
-    static ScaleTo* create(float duration, float scaleX, float scaleY);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-    ScaleTo* clone() const override;
-    ScaleTo* reverse() const override;
-
-protected:
-    VQ_CREATABLE;
-    ScaleTo() = default;
-    bool init(float duration, float scaleX, float scaleY);
-
-private:
-    float _endX = 1.f, _endY = 1.f;
-    float _startX = 1.f, _startY = 1.f;
-};
-
-/// Multiplies the scale at start by a factor (both axes, or each axis).
-/// Reverse: ScaleBy(1 / factor); a factor of 0 has no reverse.
-class ScaleBy : public ActionInterval {
-public:
-    static ScaleBy* create(float duration, float factor);
-    static ScaleBy* create(float duration, float factorX, float factorY);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-    ScaleBy* clone() const override;
-    ScaleBy* reverse() const override;
-
-protected:
-    VQ_CREATABLE;
-    ScaleBy() = default;
-    bool init(float duration, float factorX, float factorY);
-
-private:
-    float _factorX = 1.f, _factorY = 1.f;
-    float _startX = 1.f, _startY = 1.f;
-};
-
-/// Turns to an angle in degrees (clockwise positive) the short way round
-/// (at most 180° either way), landing exactly on the given angle. No reverse.
-class RotateTo : public ActionInterval {
-public:
-    static RotateTo* create(float duration, float degrees);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-    RotateTo* clone() const override;
-    RotateTo* reverse() const override;
-
-protected:
-    VQ_CREATABLE;
-    RotateTo() = default;
-    bool init(float duration, float degrees);
-
-private:
-    float _end = 0.f;
-    float _start = 0.f;
-    float _diff = 0.f;
-};
-
-/// Turns by an angle in degrees (clockwise positive; any size, no wrapping).
-/// Reverse: RotateBy(-degrees).
-class RotateBy : public ActionInterval {
-public:
-    static RotateBy* create(float duration, float degrees);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-    RotateBy* clone() const override;
-    RotateBy* reverse() const override;
-
-protected:
-    VQ_CREATABLE;
-    RotateBy() = default;
-    bool init(float duration, float degrees);
-
-private:
-    float _angle = 0.f;
-    float _start = 0.f;
+/// Scale factors of both axes (ScaleTo, ScaleBy).
+struct AxisScale {
+    float x = 1.f;
+    float y = 1.f;
 };
 
 /// A cubic Bézier path: start, two control points, end.
@@ -143,46 +35,185 @@ struct BezierConfig {
 /// The point of the cubic Bézier curve (p0, p1, p2, p3) at t.
 Vec2 bezierPoint(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float t);
 
+/// An interval action whose parameter and behaviour come from Kind:
+///   using Value = ...;                 what create() takes and clone() copies
+///   struct State { ... };              what startWithTarget() remembers
+///   static void start(const Node&, const Value&, State&);
+///   static void apply(Node&, const Value&, State&, float t);
+///   static constexpr const char* kNoReverse;   logged when there is no reverse
+///   static std::optional<Value> reverse(const Value&);
+/// reverse() is optional: a kind without one (or returning nothing) reverses
+/// into a logged clone.
+template <class Kind>
+class TransformAction final : public ActionInterval {
+public:
+    using Value = typename Kind::Value;
+
+    static TransformAction* create(float duration, const Value& value) {
+        return createAutoreleased<TransformAction>(duration, value);
+    }
+    /// Scale kinds: the same factor on both axes.
+    static TransformAction* create(float duration, float scale)
+        requires std::is_same_v<Value, AxisScale>
+    {
+        return create(duration, AxisScale{scale, scale});
+    }
+    /// Scale kinds: one factor per axis.
+    static TransformAction* create(float duration, float scaleX, float scaleY)
+        requires std::is_same_v<Value, AxisScale>
+    {
+        return create(duration, AxisScale{scaleX, scaleY});
+    }
+
+    void startWithTarget(Node* target) override {
+        ActionInterval::startWithTarget(target);
+        if (target) Kind::start(*target, _value, _state);
+    }
+
+    void update(float t) override {
+        if (_target) Kind::apply(*_target, _value, _state, t);
+    }
+
+    TransformAction* clone() const override { return withTag(create(_duration, _value)); }
+
+    TransformAction* reverse() const override {
+        if constexpr (requires { Kind::reverse(_value); }) {
+            if (const std::optional<Value> opposite = Kind::reverse(_value)) return create(_duration, *opposite);
+        }
+        logNoReverse(Kind::kNoReverse);
+        return clone();
+    }
+
+protected:
+    VQ_CREATABLE;
+    TransformAction() = default;
+    bool init(float duration, const Value& value) {
+        _value = value;
+        return initWithDuration(duration);
+    }
+
+private:
+    Value _value{};
+    typename Kind::State _state{};
+};
+
+/// Start and last applied position of a stacking move (MoveBy, BezierBy).
+struct StackedMoveState {
+    Vec2 start;
+    Vec2 previous;
+};
+
+struct MoveByKind {
+    using Value = Vec2;
+    using State = StackedMoveState;
+    static constexpr const char* kNoReverse = "MoveBy";
+    static void start(const Node& target, const Value& delta, State& state);
+    static void apply(Node& target, const Value& delta, State& state, float t);
+    static std::optional<Value> reverse(const Value& delta) { return -delta; }
+};
+
+struct MoveToKind {
+    using Value = Vec2;
+    struct State {
+        Vec2 start;
+    };
+    static constexpr const char* kNoReverse = "MoveTo";
+    static void start(const Node& target, const Value& end, State& state);
+    static void apply(Node& target, const Value& end, State& state, float t);
+};
+
+struct ScaleToKind {
+    using Value = AxisScale;
+    struct State {
+        AxisScale start;
+    };
+    static constexpr const char* kNoReverse = "ScaleTo";
+    static void start(const Node& target, const Value& end, State& state);
+    static void apply(Node& target, const Value& end, State& state, float t);
+};
+
+struct ScaleByKind {
+    using Value = AxisScale;
+    struct State {
+        AxisScale start;
+    };
+    static constexpr const char* kNoReverse = "ScaleBy to 0";
+    static void start(const Node& target, const Value& factor, State& state);
+    static void apply(Node& target, const Value& factor, State& state, float t);
+    static std::optional<Value> reverse(const Value& factor);
+};
+
+struct RotateToKind {
+    using Value = float;
+    struct State {
+        float start = 0.f;
+        float diff = 0.f;
+    };
+    static constexpr const char* kNoReverse = "RotateTo";
+    static void start(const Node& target, const Value& end, State& state);
+    static void apply(Node& target, const Value& end, State& state, float t);
+};
+
+struct RotateByKind {
+    using Value = float;
+    struct State {
+        float start = 0.f;
+    };
+    static constexpr const char* kNoReverse = "RotateBy";
+    static void start(const Node& target, const Value& angle, State& state);
+    static void apply(Node& target, const Value& angle, State& state, float t);
+    static std::optional<Value> reverse(const Value& angle) { return -angle; }
+};
+
+struct BezierByKind {
+    using Value = BezierConfig;
+    using State = StackedMoveState;
+    static constexpr const char* kNoReverse = "BezierBy";
+    static void start(const Node& target, const Value& config, State& state);
+    static void apply(Node& target, const Value& config, State& state, float t);
+    static std::optional<Value> reverse(const Value& config);
+};
+
+struct BezierToKind {
+    using Value = BezierConfig;
+    struct State {
+        Vec2 start;
+    };
+    static constexpr const char* kNoReverse = "BezierTo";
+    static void start(const Node& target, const Value& config, State& state);
+    static void apply(Node& target, const Value& config, State& state, float t);
+};
+
+/// Moves by delta (points) over duration seconds. Reverse: MoveBy(-delta).
+using MoveBy = TransformAction<MoveByKind>;
+/// Moves to a position. No reverse.
+using MoveTo = TransformAction<MoveToKind>;
+/// Scales to a scale (both axes, or each axis). No reverse.
+using ScaleTo = TransformAction<ScaleToKind>;
+/// Multiplies the scale at start by a factor (both axes, or each axis).
+/// Reverse: ScaleBy(1 / factor); a factor of 0 has no reverse.
+using ScaleBy = TransformAction<ScaleByKind>;
+/// Turns to an angle in degrees (clockwise positive) the short way round
+/// (at most 180° either way), landing exactly on the given angle. No reverse.
+using RotateTo = TransformAction<RotateToKind>;
+/// Turns by an angle in degrees (clockwise positive; any size, no wrapping).
+/// Reverse: RotateBy(-degrees).
+using RotateBy = TransformAction<RotateByKind>;
 /// Follows a cubic Bézier path whose points are relative to the position at
 /// start. Stacks like MoveBy. Reverse: the same path backwards, relative to
 /// its end.
-class BezierBy : public ActionInterval {
-public:
-    static BezierBy* create(float duration, const BezierConfig& config);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-    BezierBy* clone() const override;
-    BezierBy* reverse() const override;
-
-protected:
-    VQ_CREATABLE;
-    BezierBy() = default;
-    bool init(float duration, const BezierConfig& config);
-
-private:
-    BezierConfig _config;
-    Vec2 _start;
-    Vec2 _previous;
-};
-
+using BezierBy = TransformAction<BezierByKind>;
 /// Follows a cubic Bézier path in parent space from the position at start;
 /// lands exactly on the end position. No reverse.
-class BezierTo : public ActionInterval {
-public:
-    static BezierTo* create(float duration, const BezierConfig& config);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-    BezierTo* clone() const override;
-    BezierTo* reverse() const override;
+using BezierTo = TransformAction<BezierToKind>;
 
-protected:
-    VQ_CREATABLE;
-    BezierTo() = default;
-    bool init(float duration, const BezierConfig& config);
-
-private:
-    BezierConfig _config;
-    Vec2 _start;
-};
+extern template class TransformAction<MoveByKind>;
+extern template class TransformAction<MoveToKind>;
+extern template class TransformAction<ScaleToKind>;
+extern template class TransformAction<ScaleByKind>;
+extern template class TransformAction<RotateToKind>;
+extern template class TransformAction<RotateByKind>;
+extern template class TransformAction<BezierByKind>;
+extern template class TransformAction<BezierToKind>;
 
 }  // namespace engine
