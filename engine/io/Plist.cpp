@@ -11,6 +11,38 @@
 namespace engine::Plist {
 namespace {
 
+// Deeper than anything this game writes. libplist and the walk below both
+// recurse once per level, so a hostile file nested thousands deep would run
+// the stack out; such text is refused before it is parsed.
+constexpr int kMaxNesting = 64;
+constexpr const char* kBinaryMagic = "bplist";
+
+bool startsWithAt(const std::string& text, size_t at, const char* word) {
+    return text.compare(at, std::strlen(word), word) == 0;
+}
+
+// Whether the containers of an XML plist (<dict>, <array>) nest deeper than
+// kMaxNesting. Self-closed empty containers do not nest.
+bool nestsTooDeep(const std::string& xml) {
+    int depth = 0;
+    for (size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+        const bool closing = at + 1 < xml.size() && xml[at + 1] == '/';
+        const size_t name = at + (closing ? 2 : 1);
+        size_t length = 0;
+        if (startsWithAt(xml, name, "dict")) length = 4;
+        else if (startsWithAt(xml, name, "array")) length = 5;
+        if (length == 0) continue;
+        const size_t end = xml.find('>', name + length);
+        if (end == std::string::npos) break;
+        if (closing) {
+            if (depth > 0) --depth;
+        } else if (xml[end - 1] != '/' && ++depth > kMaxNesting) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // libplist keeps any node a plist_t; this owns a root and frees it.
 struct PlistHandle {
     plist_t node = nullptr;
@@ -118,6 +150,16 @@ plist_t fromValue(const Value& value) {
 ValueMap parse(const std::string& data, const std::string& sourceName) {
     if (data.empty()) {
         VQ_WARN("Plist: '%s' is empty.", sourceName.c_str());
+        return {};
+    }
+    // The game writes XML only; libplist's binary reader follows object
+    // references without a depth limit, so binary text is not read at all.
+    if (startsWithAt(data, 0, kBinaryMagic)) {
+        VQ_WARN("Plist: '%s' is a binary property list; only XML ones are read.", sourceName.c_str());
+        return {};
+    }
+    if (nestsTooDeep(data)) {
+        VQ_WARN("Plist: '%s' nests deeper than %d levels; not read.", sourceName.c_str(), kMaxNesting);
         return {};
     }
     PlistHandle root;

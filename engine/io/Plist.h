@@ -4,6 +4,9 @@
 // arrays. Dates and data blobs are skipped with a warning.
 //
 // Unreadable or malformed input gives an empty map and a warning; nothing throws.
+// Binary plists and documents nested deeper than 64 containers are refused the
+// same way (they are not what the game writes, and reading them could run the
+// stack out).
 
 #include <string>
 
@@ -11,7 +14,7 @@
 
 namespace engine::Plist {
 
-/// Parses XML (or binary) plist text; the root must be a dictionary.
+/// Parses XML plist text; the root must be a dictionary.
 ValueMap parse(const std::string& data, const std::string& sourceName = "<memory>");
 /// The XML text of a dictionary.
 std::string toXml(const ValueMap& map);
