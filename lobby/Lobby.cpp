@@ -25,8 +25,10 @@
 #include "foundation/Utils.h"
 #include "lobby/AchievementView.h"
 #include "lobby/Achievements.h"
+#include "lobby/CategoryProgress.h"
 #include "lobby/LeaveGameDialog.h"
 #include "lobby/QuestView.h"
+#include "lobby/QuizShare.h"
 #include "lobby/QuizNotifications.h"
 #include "lobby/Shop.h"
 #include "platform/SoundEngine.h"
@@ -87,6 +89,13 @@ constexpr float kHitBelowShare = 0.05f;
 constexpr float kHitAboveShare = 0.95f;
 constexpr float kTouchReactionPause = 0.1f;
 
+// The category board: made a moment after the lobby so the first frame stays
+// cheap; the squirrel shrinks into the middle while the board is in.
+constexpr float kCategoryViewDelay = 0.1f;
+constexpr const char* kCategoryViewName = "categoryView";
+constexpr float kCategoryAvatarWidthShare = 0.4f;
+constexpr float kCategoryAvatarMoveTime = 0.3f;
+
 Lobby::Hooks& hookStore() {
     static Lobby::Hooks hooks;
     return hooks;
@@ -145,6 +154,9 @@ bool Lobby::init() {
     _initSocialButtons();
     _initShare();
     _initPanelButtons();
+
+    _categoryView = nullptr;
+    scheduleOnce([this](float) { _createCategoryView(); }, kCategoryViewDelay, kCategoryProgressKey);
 
     _questTutorialActive = false;
     _shopRewardTutorialActive = false;
@@ -325,7 +337,67 @@ void Lobby::reloadAvatar() {
 void Lobby::triggerMPNotification(const std::string&, const std::string&) {}
 
 bool Lobby::isPanelBusy() const {
-    return (_achievementView && _achievementView->isActive()) || (_questView && _questView->isActive());
+    return (_achievementView && _achievementView->isActive()) || (_questView && _questView->isActive()) ||
+           (_categoryView && (_categoryView->isActive() || _categoryView->isMoving()));
+}
+
+// --- category board --------------------------------------------------------------------
+
+void Lobby::_createCategoryView() {
+    CategoryProgress* view = CategoryProgress::create();
+    if (!view) {
+        VQ_WARN("Lobby: the category board could not be made; the squirrel tap only pets it.");
+        return;
+    }
+    addChild(view, kAvatarZ + 1, kCategoryViewName);
+    _categoryView = view;
+}
+
+void Lobby::toggleCategoryView(bool open) {
+    if (!_categoryView) return;
+    removeBubbles();
+    if (open) {
+        setButtonWobble(true);
+        _categoryView->slideIn();
+        if (_achievementButton) _achievementButton->lock(kLockId);
+        if (_questButton) _questButton->lock(kLockId);
+    } else {
+        _categoryView->slideOut();
+        if (_achievementButton) _achievementButton->unlock(kLockId);
+        if (_questButton) _questButton->unlock(kLockId);
+    }
+    if (_avatar) {
+        Vec2 target = _avatar->getDefaultPosition();
+        float scale = _avatar->getDefaultScale();
+        if (open) {
+            // The squirrel is made 0.4 screen widths wide and stands so that it
+            // is centred in the screen. Measured at scale 1, then put back, so
+            // the shrink starts from where it stands.
+            const float scaleX = _avatar->getScaleX();
+            const float scaleY = _avatar->getScaleY();
+            _avatar->setScale(1.f);
+            const Size natural = _avatar->getAvatarSize();
+            _avatar->setScale(scaleX, scaleY);
+            scale = natural.width > 0.f ? kCategoryAvatarWidthShare * DISPLAY_WIDTH / natural.width : 1.f;
+            target = Vec2(0.5f * DISPLAY_WIDTH, 0.5f * DISPLAY_HEIGHT - 0.5f * scale * natural.height);
+        }
+        _avatar->stopAllActions();
+        _avatar->setOpacity(255);
+        _avatar->runAction(engine::Spawn::create(engine::MoveTo::create(kCategoryAvatarMoveTime, target),
+                                                 engine::ScaleTo::create(kCategoryAvatarMoveTime, scale)));
+        if (User::getEnergy() <= 0) _avatar->setSleepyState(true);
+    }
+    toggleSocial(open);
+}
+
+bool Lobby::_categoryToggleAllowed() const {
+    if (!_categoryView || _categoryView->isMoving()) return false;
+    if (User::getLevel() <= 1 || _switchingToGame || _questTutorialActive || _shopRewardTutorialActive) return false;
+    if (_share && _share->isActive()) return false;
+    if ((_achievementView && _achievementView->isActive()) || (_questView && _questView->isActive())) return false;
+    if (isScheduled(kShowAchievementsKey) || isScheduled(kShowQuestsKey)) return false;
+    if (_navi && _navi->getExpBar() && _navi->getExpBar()->isActive()) return false;
+    return Storage::read(kCategoryItemKey, false);
 }
 
 // --- buttons and locks -----------------------------------------------------------------
@@ -397,6 +469,7 @@ void Lobby::setLocks(bool lock) {
 bool Lobby::_dialogOpen() const {
     if (_navi && (_navi->isEnergyPopupActive() || _navi->isSettingsActive())) return true;
     if (visible(_mpPopup) || visible(_leaveDialog) || visible(_noShopDialog)) return true;
+    if (_categoryView && _categoryView->isPopupOpen()) return true;
     for (const engine::Node* child : getChildren()) {
         if (dynamic_cast<const DialogBase*>(child) && child->isVisible()) return true;
     }
@@ -445,6 +518,7 @@ void Lobby::startSwitchingToGame() {
     _switchingToGame = true;
 
     if (_navi && _navi->getExpBar() && _navi->getExpBar()->isActive()) _navi->getExpBar()->closePreview();
+    if (_categoryView && _categoryView->isActive()) _categoryView->slideOut();
     setLocks(true);
 
     engine::Node* berry = nullptr;
@@ -603,15 +677,18 @@ bool Lobby::onTouchBegan(engine::Touch* touch, engine::Event*) {
     return false;
 }
 
-void Lobby::_avatarTapped(const Vec2& point) {
-    if (!_avatar || _switchingToGame) return;
+bool Lobby::_avatarHit(const Vec2& point) const {
     const Size size = _avatar->getAvatarSize();
     const Vec2 feet = _avatar->getPosition();
     const float halfWidth = 0.5f * kHitWidthShare * size.width;
-    const bool inside = point.x > feet.x - halfWidth && point.x < feet.x + halfWidth &&
-                        point.y > feet.y - kHitBelowShare * size.height &&
-                        point.y < feet.y + kHitAboveShare * size.height;
-    if (!inside || !_avatarTouchable) return;
+    return point.x > feet.x - halfWidth && point.x < feet.x + halfWidth &&
+           point.y > feet.y - kHitBelowShare * size.height && point.y < feet.y + kHitAboveShare * size.height;
+}
+
+void Lobby::_avatarTapped(const Vec2& point) {
+    if (!_avatar || !_avatarHit(point)) return;
+    if (_categoryToggleAllowed()) toggleCategoryView(!_categoryView->isActive());
+    if (_switchingToGame || !_avatarTouchable) return;
 
     _avatar->touchAvatar();
     const int energy = User::getEnergy();
@@ -667,6 +744,16 @@ void Lobby::onKeyReleased(engine::KeyCode key, engine::Event*) {
             play->trigger();
         }
         return;
+    }
+    if (_categoryView) {
+        if (_categoryView->isPopupOpen()) {
+            _categoryView->closePopup();
+            return;
+        }
+        if (_categoryView->isActive() && !_categoryView->isMoving()) {
+            toggleCategoryView(false);
+            return;
+        }
     }
     if (_noShopDialog && _noShopDialog->isVisible()) {
         _noShopDialog->close();

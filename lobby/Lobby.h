@@ -55,6 +55,7 @@ class Touch;
 class AchievementView;
 class Avatar;
 class Button;
+class CategoryProgress;
 class DialogBase;
 class LeaveGameDialog;
 class Navi;
@@ -102,6 +103,7 @@ public:
     static constexpr const char* kLockTeaserKey = "lockTeaser2";
     static constexpr const char* kCategoryTeaserKey = "catTeaser";
     static constexpr const char* kAvatarTouchableKey = "avatarTouchable";
+    static constexpr const char* kCategoryProgressKey = "categoryProgress";
 
     // Play road timing, seconds.
     static constexpr float kBerryFlightTime = 1.f;
@@ -146,6 +148,8 @@ public:
     Avatar* getAvatar() const { return _avatar; }
     AchievementView* getAchievementView() const { return _achievementView; }
     QuestView* getQuestView() const { return _questView; }
+    /// The category board; null during the lobby's first 0.1 s.
+    CategoryProgress* getCategoryView() const { return _categoryView; }
 
     /// Margin of the corner buttons and the bars from the screen edges:
     /// DISPLAY_HEIGHT * 0.125 * 0.1.
@@ -183,6 +187,8 @@ public:
     static constexpr int kShareZ = 1000;
     /// Share and duel buttons show from this level on; the mail badge above the next.
     static constexpr int kSocialLevel = 3;
+    /// Action tag of the share and duel buttons' fly-in and slides (a pulse may run beside them).
+    static constexpr int kSocialSlideTag = 0x50c1;
 
     /// Slides the achievements (top right) or quests (top left) button in or out.
     void showAchievementButton(bool show);
@@ -209,6 +215,9 @@ public:
     void setButtonWobble(bool on);
     /// lock: the corner buttons and the bars locked with -1; else all freed.
     void setLocks(bool lock);
+    /// Slides the category board in (the squirrel goes small into the middle,
+    /// the corner buttons out) or out again.
+    void toggleCategoryView(bool open);
     /// Hides the first shown of: a "tutBubble", the avatar's comment, the
     /// teaser, the quest bubble.
     void removeBubbles();
@@ -307,6 +316,10 @@ private:
     TapResult _handleQuestBubbleTap();
     TapResult _handleTutorialBubbleTap(engine::Node* bubble);
     void _avatarTapped(const engine::Vec2& point);
+    bool _avatarHit(const engine::Vec2& point) const;
+    /// The squirrel tap may open or close the category board now.
+    bool _categoryToggleAllowed() const;
+    void _createCategoryView();
 
     // Entry checks (LobbyEntryChecks.cpp).
     bool _checkDialogs();
@@ -354,4 +367,8 @@ private:
     QuizShare* _share = nullptr;
     Speechbubble* _boosterHintBubble = nullptr;
     bool _socialHidden = false;
+    CategoryProgress* _categoryView = nullptr;
+    /// Where the share and duel buttons stand when they are shown.
+    engine::Vec2 _shareHome;
+    engine::Vec2 _duelHome;
 };

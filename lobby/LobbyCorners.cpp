@@ -132,6 +132,13 @@ Button* makeSocialButton(const char* picture, const Button::ClickCallback& click
     return Button::create(click, look, press, kButtonPriority);
 }
 
+/// Runs a move of a share or duel button in place of the one it may still run.
+void runSlide(engine::Node* button, engine::Action* move) {
+    button->stopAllActionsByTag(Lobby::kSocialSlideTag);
+    move->setTag(Lobby::kSocialSlideTag);
+    button->runAction(move);
+}
+
 void setVisibleIfAny(engine::Node* node, bool visible) {
     if (node) node->setVisible(visible);
 }
@@ -160,8 +167,10 @@ void Lobby::_initSocialButtons() {
     const float startY = -0.5f * bottom;
     _shareButton->setPosition(Vec2(shareTarget.x - 0.5f * DISPLAY_WIDTH, startY));
     _mpButton->setPosition(Vec2(2.f * duelTarget.x - 0.5f * DISPLAY_WIDTH, startY));
-    _shareButton->runAction(engine::MoveTo::create(kFlyInTime, shareTarget));
-    _mpButton->runAction(engine::MoveTo::create(kFlyInTime, duelTarget));
+    _shareHome = shareTarget;
+    _duelHome = duelTarget;
+    runSlide(_shareButton, engine::MoveTo::create(kFlyInTime, shareTarget));
+    runSlide(_mpButton, engine::MoveTo::create(kFlyInTime, duelTarget));
 
     _addMailBadge(_mpButton);
     if (_mpPopup) _mpPopup->updateInvitationInfo();
@@ -266,10 +275,13 @@ void Lobby::toggleSocial(bool hide) {
     if (hide == _socialHidden) return;
     _socialHidden = hide;
     if (_mpButton && _shareButton) {
+        // Slides go to fixed places off and on their corners, so a slide that
+        // starts while the buttons still fly in (or slide) ends in the corner too.
         const float d = kSocialSlideFactor * _mpButton->getContentSize().width;
-        const float sign = hide ? 1.f : -1.f;
-        _mpButton->runAction(engine::MoveBy::create(kSocialSlideTime, Vec2(sign * d, -sign * d)));
-        _shareButton->runAction(engine::MoveBy::create(kSocialSlideTime, Vec2(-sign * d, -sign * d)));
+        const Vec2 duelOut = hide ? Vec2(d, -d) : Vec2::ZERO;
+        const Vec2 shareOut = hide ? Vec2(-d, -d) : Vec2::ZERO;
+        runSlide(_mpButton, engine::MoveTo::create(kSocialSlideTime, _duelHome + duelOut));
+        runSlide(_shareButton, engine::MoveTo::create(kSocialSlideTime, _shareHome + shareOut));
     }
     showAchievementButton(!hide);
     showQuestButton(!hide);

@@ -21,6 +21,7 @@
 #include "foundation/User.h"
 #include "foundation/Utils.h"
 #include "lobby/Achievements.h"
+#include "lobby/CategoryProgress.h"
 #include "lobby/Shop.h"
 #include "lobby/ShopItem.h"
 #include "platform/SoundEngine.h"
@@ -96,6 +97,9 @@ constexpr int kSnapshotZ = 6;
 constexpr int kSquareZ = 10;
 constexpr int kBonusLabelZ = 11;
 constexpr int kHintZ = 20;
+constexpr int kCategoryBoardZ = 100;
+constexpr const char* kBackgroundCategory = "background";
+constexpr const char* kCategoryBoardName = "_categoryBoard";
 constexpr int kCoinFlightZ = 100;
 
 float fitLarger(const Node* node, float side) {
@@ -184,6 +188,7 @@ void ShopDialog::setItemId(int id, const std::function<void()>& onClose) {
     _threshold = SHOP->unlockThreshold;
     _previewScale = SHOP->previewScale;
     _bonusLineSet = false;
+    if (_categoryBoard) _categoryBoard->setVisible(false);
 
     const float wd = getContentSize().width, hd = getContentSize().height;
     if (!_hintLabel) {
@@ -454,7 +459,7 @@ void ShopDialog::_fillBonusLine() {
         picture->setPosition(0.5f * square->getContentSize().width, 0.5f * square->getContentSize().height);
         square->addChild(picture, 0, Utils::kPictureName);
     };
-    const bool background = _category == "background";
+    const bool background = _category == kBackgroundCategory;
     std::string bonusIcon;
     if (background) bonusIcon = kFlowerPicture;
     else if (_bonusType == ShopConfig::BONUS_CLOTH) bonusIcon = "icons/cloth_bonus.png";
@@ -663,18 +668,27 @@ void ShopDialog::_renderSnapshot() {
 }
 
 void ShopDialog::_showCategorieProgress(bool feedback, int id, bool showClose) {
-    // The category board comes with its own screen; until then the last page
-    // carries the hint on what clothing is good for.
-    // The item itself was recorded when it was paid for.
-    (void)feedback;
-    (void)id;
+    // Paid items were recorded when they were paid for; a claimed reward is
+    // recorded here, on its last page.
+    Storage::write(User::shopItemKey(id), true);
     if (_previewAv) _previewAv->setVisible(false);
     if (_oldAvatar) _oldAvatar->setVisible(false);
     for (Node* part : {static_cast<Node*>(_bonusIconSquare), static_cast<Node*>(_catIconSquare),
                        static_cast<Node*>(_bonusLabel)}) {
-        part->setVisible(false);
+        if (part) part->setVisible(false);
     }
-    _hintLabel->setVisible(true);
+    if (!_categoryBoard) {
+        _categoryBoard = CategoryProgress::create();
+        if (_categoryBoard) addChild(_categoryBoard, kCategoryBoardZ, kCategoryBoardName);
+    } else {
+        _categoryBoard->createView();
+    }
+    if (_categoryBoard) _categoryBoard->setVisible(true);
+    if (feedback && _bonusLineSet && _category != kBackgroundCategory && _categoryBoard) {
+        _categoryBoard->showFeedback(id);
+    } else {
+        _hintLabel->setVisible(true);
+    }
     if (showClose) {
         if (_closeButton) {
             _closeButton->setVisible(true);

@@ -12,7 +12,9 @@
 // "_itemBuyButton" (z 3, with "sprite", "label", "icon" and the duel and quest
 // signs), "_innerBox" (z 2, "sprite", "label" and the icons), "_previewAv"
 // (z 5), "_oldAvatar" (z 6, drawn only into the snapshot), the snapshot (z 6),
-// the bonus line (z 10/11), the hint label (z 20).
+// the bonus line (z 10/11), the hint label (z 20) and, on the last page after
+// a purchase, the category board "_categoryBoard" (z 100, made on first use;
+// its shop layout is measured from the dialog's lower left corner).
 //
 // Lock id 5; the dialog has no fader (the shop shows the bars' fader).
 
@@ -31,6 +33,7 @@ class Sprite;
 
 class Avatar;
 class Button;
+class CategoryProgress;
 class Shop;
 
 class ShopDialog : public DialogBase {
@@ -86,6 +89,8 @@ public:
     engine::Node* getDuelIcon() const { return _duelIcon; }
     engine::Node* getQuestIcon() const { return _questIcon; }
     engine::Label* getBonusLabel() const { return _bonusLabel; }
+    /// The category board of the last page; null until a purchase showed it.
+    CategoryProgress* getCategoryBoard() const { return _categoryBoard; }
 
     /// The buy button's click.
     void startTwisting();
@@ -137,6 +142,7 @@ private:
     engine::Node* _catIconSquare = nullptr;
     engine::Label* _bonusLabel = nullptr;
     engine::Label* _hintLabel = nullptr;
+    CategoryProgress* _categoryBoard = nullptr;
     bool _bonusLineSet = false;
     std::string _category;
     int _price = 0;

@@ -9,6 +9,10 @@
 #include "lobby/CategoryPopup.h"
 #include "lobby/CategoryProgress.h"
 #include "lobby/QuizShare.h"
+#include "lobby/Shop.h"
+#include "lobby/ShopDialog.h"
+#include "lobby/ShopItem.h"
+#include "foundation/Avatar.h"
 #include "tests/lobby/share_fixture.h"
 
 namespace sharetest {
@@ -82,10 +86,13 @@ TEST_F(ShareScreenshotTest, BoardAndPopup) {
     setAnswers(1, 7, 9);
     setAnswers(2, 120, 30);
     Lobby* lobby = showLobby();
-    auto* board = CategoryProgress::create();
-    // Above the corner buttons, which the lobby slides away while the board shows.
-    lobby->addChild(board, 500, "categoryBoard");
-    board->slideIn();
+    game.advance(0.2);
+    CategoryProgress* board = lobby->getCategoryView();
+    ASSERT_NE(board, nullptr);
+    // The squirrel tap slides the lobby's own board in.
+    Avatar* avatar = lobby->getAvatar();
+    game.tap(avatar->getPosition() + engine::Vec2(0.f, 0.4f * avatar->getAvatarSize().height));
+    ASSERT_TRUE(board->isActive());
     game.advance(1.2);
     shoot("share_board.png");
     game.advance(1.0);
@@ -94,13 +101,32 @@ TEST_F(ShareScreenshotTest, BoardAndPopup) {
     board->categoryInfo(CAT_KULTUR);
     game.advance(0.3);
     shoot("share_popup.png");
-    ASSERT_TRUE(game.tap("categoryBoard/" + std::string(CategoryProgress::kPopupName) + "/tile1"));
+    ASSERT_TRUE(game.tap("categoryView/" + std::string(CategoryProgress::kPopupName) + "/tile1"));
     game.advance(0.3);
     shoot("share_popup_details.png");
-    ASSERT_TRUE(game.tap("categoryBoard/" + std::string(CategoryProgress::kPopupName) + "/" +
+    ASSERT_TRUE(game.tap("categoryView/" + std::string(CategoryProgress::kPopupName) + "/" +
                          CategoryPopup::kDetailContainerName + "/" + CategoryPopup::kBuyButtonName));
     game.advance(0.1 * 40 + 1.05 + 0.3 + 1.3);
     shoot("share_board_feedback.png");
+}
+
+TEST_F(ShareScreenshotTest, ShopLastPageWithTheBoard) {
+    setProfile(5, 500, {11});
+    Storage::write("tut_back_first", true);
+    Shop* shop = Shop::create();
+    game.director()->replaceScene(shop);
+    game.frames(2);
+    game.advance(1.5);
+    ShopItem* row = shop->getRowForItem(0);
+    ASSERT_NE(row, nullptr);
+    row->trigger();
+    game.advance(0.1);
+    shop->getDialog()->getBuyButton()->trigger();
+    game.advance(0.1 * 27 + 1.05 + 2.75 + 1.0);
+    shoot("share_shop_feedback.png");
+    game.advance(3.0);
+    ASSERT_NE(shop->getDialog()->getCategoryBoard(), nullptr);
+    shoot("share_shop_board.png");
 }
 
 }  // namespace

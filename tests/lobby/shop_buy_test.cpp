@@ -5,6 +5,10 @@
 #include "tests/lobby/shop_fixture.h"
 
 #include "foundation/Avatar.h"
+#include "foundation/Button.h"
+#include "foundation/Globals.h"
+#include "foundation/ShopConfig.h"
+#include "lobby/CategoryProgress.h"
 
 namespace shoptest {
 namespace {
@@ -110,6 +114,58 @@ TEST_F(ShopBuyTest, AnEnergyItemRaisesCapAndEnergyOnce) {
     game.advance(kPurchaseTime);
     EXPECT_EQ(savedInt("maxEnergy"), 11);
     EXPECT_EQ(savedInt("energy"), 6);
+}
+
+// The last page after a purchase shows the category board; the bought hat
+// flies into its plate, which comes back whole when it lands.
+TEST_F(ShopBuyTest, TheLastPageShowsTheBoardAndTheHatFliesIntoItsPlate) {
+    setProfile({.level = 3, .coins = 500});
+    Shop* shop = showShop();
+    ShopDialog* dialog = buy(shop, 0);
+    ASSERT_TRUE(SHOP->selectItem(0));
+    const int category = SHOP->quizCategory;
+    CategoryProgress* board = nullptr;
+    for (int frame = 0; frame < 12 * 60 && !board; ++frame) {
+        game.advance(1.0 / 60.0);
+        board = dialog->getCategoryBoard();
+    }
+    ASSERT_NE(board, nullptr) << "the last page makes the board";
+    EXPECT_TRUE(board->isVisible());
+    EXPECT_TRUE(board->isShopView());
+    EXPECT_FALSE(dialog->getHintLabel()->isVisible()) << "the feedback takes the hint's place";
+    ASSERT_EQ(board->getPlates().size(), 8u);
+
+    game.advance(0.5);
+    EXPECT_NE(board->getChildByName(CategoryProgress::kFeedbackPictureName), nullptr);
+    engine::Node* plate = board->getPlateContent(category);
+    ASSERT_NE(plate, nullptr);
+    ASSERT_NE(plate->getChildByName(CategoryProgress::kProgressBgName), nullptr);
+    EXPECT_FALSE(plate->getChildByName(CategoryProgress::kProgressBgName)->isVisible()) << "hidden until it lands";
+
+    game.advance(3.0);
+    EXPECT_EQ(board->getChildByName(CategoryProgress::kFeedbackPictureName), nullptr);
+    EXPECT_TRUE(plate->getChildByName(CategoryProgress::kProgressBgName)->isVisible());
+    EXPECT_NE(board->getChildByName(CategoryProgress::kExplainTextName), nullptr) << "in the shop the text stays";
+
+    // The plates stand inside the screen, between the bars.
+    for (Button* button : board->getPlates()) {
+        const engine::Vec2 at = button->getParent()->convertToWorldSpace(button->getPosition());
+        EXPECT_GT(at.x, 0.f);
+        EXPECT_LT(at.x, DISPLAY_WIDTH);
+        EXPECT_GT(at.y, shop->getNavi()->getBotHeight());
+        EXPECT_LT(at.y, DISPLAY_HEIGHT - shop->getNavi()->getTopHeight());
+    }
+
+    // The next purchase hides the board until its own last page, which
+    // rebuilds the same board.
+    closeDialog(dialog);
+    dialog = buy(shop, 7);
+    EXPECT_FALSE(board->isVisible());
+    game.advance(kPurchaseTime);
+    EXPECT_EQ(dialog->getCategoryBoard(), board);
+    EXPECT_TRUE(board->isVisible());
+    EXPECT_TRUE(dialog->getHintLabel()->isVisible()) << "an energy item has no plate to fly to";
+    EXPECT_EQ(board->getChildByName(CategoryProgress::kFeedbackPictureName), nullptr);
 }
 
 TEST_F(ShopBuyTest, ClosingWithoutBuyingLeavesTheRowAlone) {

@@ -212,6 +212,10 @@ def ring(w, h, p):
     if p.get("arc") == "1":
         body = circle(w / 2, h / 2, s * 0.44, "none", "brown", s * 0.1, 'opacity="0.35"')
         body += circle(w / 2, h / 2, s * 0.44, "none", "cream", s * 0.06)
+    elif p.get("edge"):
+        # A plain face for a number: one colour, a strong rim, nothing inside.
+        body = circle(w / 2, h / 2 + s * 0.02, s * 0.47, shade(p["edge"], 0.6))
+        body += circle(w / 2, h / 2, s * 0.44, col, p["edge"], s * 0.07)
     else:
         body = circle(w / 2, h / 2 + s * 0.02, s * 0.47, shade(col, 0.6))
         body += circle(w / 2, h / 2, s * 0.47, col, "white", s * 0.04)
