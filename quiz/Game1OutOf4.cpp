@@ -40,33 +40,17 @@ constexpr int kTileZBase = 5;
 // The scene's tutorial bubble and the dimming layers.
 constexpr float kBubbleWidthShare = 0.7f;
 constexpr float kBubbleHeightShare = 0.17f;
-constexpr float kBubbleFontUnits = 1.8f;
 constexpr float kBubbleRaise = 1.8f;
 constexpr engine::Color4B kFadeColor{0, 0, 0, 120};
-constexpr int kDefaultAvatarZ = 13;
-constexpr int kOverlayZ = 100;
 
 // Result animation.
 constexpr float kResultTime = 1.4f;
-constexpr float kRightShrink = 0.5f;
-constexpr float kWrongRise = 0.625f;
-constexpr float kWrongRiseShare = 0.35f;
-constexpr float kCloudWidthShare = 1.7f;
-constexpr float kCloudYShare = 0.33f;
-constexpr int kCloudZ = 11;
 constexpr float kBoardTurnDelay = 1.f;
 constexpr float kBoardTurn = 0.27f;
 constexpr float kReloadAfterResult = 1.f;
 constexpr int kLastTurnIndex = 3;
 
-// Fly-in.
-constexpr float kFlyInOffset = 1.2f;
-constexpr float kFlyInStep = 0.2f;
-constexpr float kFlyInMove = 0.5f;
-constexpr float kFlyInScaleDelay = 0.15f;
-constexpr float kFlyInScale = 0.35f;
-constexpr float kFlyInStartScaleX = 0.85f;
-constexpr float kFlyInStartScaleY = 0.95f;
+// Freeing the board after the fly-in.
 constexpr float kUnlockRetry = 0.1f;
 
 // End of the round.
@@ -81,11 +65,6 @@ constexpr float k5050MoveDelay = 0.52f;
 constexpr float k5050Move = 0.25f;
 constexpr float k5050Busy = 1.04f;
 constexpr float k5050HideDelay = 0.25f;
-constexpr float kJokerBubbleReset = 1.5f;
-constexpr float kBubbleLift = 0.25f;
-constexpr int kJokerPulseTag = 0;
-constexpr int kBoosterZ = 10;
-constexpr int kBadgeZ = 11;
 
 // Tips walk-through.
 constexpr float kTipsFadeIn = 0.3f;
@@ -115,7 +94,6 @@ constexpr const char* kEndGameKey = "endGame";
 constexpr const char* kUnlockKey = "quizUnlock";
 constexpr const char* k5050BusyKey = "booster5050Busy";
 constexpr const char* k5050HideKey = "booster5050Hide";
-constexpr const char* kJokerBubbleKey = "jokerBubbleReset";
 constexpr const char* kTipsReadyKey = "hintStepReady";
 
 constexpr const char* kSpeechSound = "speechbubble";
@@ -125,10 +103,7 @@ constexpr const char* kFeedbackSpritePrefix = "feedbackSprite";
 
 Game1OutOf4* Game1OutOf4::create(Avatar* carried) {
     Game1OutOf4* game = engine::createAutoreleased<Game1OutOf4>();
-    if (carried) {
-        if (game) game->_takeCarriedAvatar(carried);
-        carried->release();
-    }
+    _handOverCarried(game, carried);
     return game;
 }
 
@@ -147,9 +122,7 @@ bool Game1OutOf4::init() {
     if (!_quizContent) return false;
     _category = _quizContent->getCategory();
     _chosenTile = nullptr;
-    _initGUI();
-    _initGame();
-    _createGameDoneScreen();
+    _buildScene();
     return true;
 }
 
@@ -193,34 +166,10 @@ void Game1OutOf4::_initGame() {
     if (!_tiles.empty()) _centre = sum * (1.f / static_cast<float>(_tiles.size()));
     _showQuestion(0);
 
-    _overlay = ExplainGameBase::create();
-    if (_overlay) {
-        _overlay->setAppType(APP_QUIZ);
-        _overlay->setup();
-        addChild(_overlay, kOverlayZ, kOverlayName);
-    }
-    if (_timer) _timer->pauseTimer();
-    _inputBlocked = true;
-    _tutorial = false;
-
-    const int avatarZ = _feedbackAvatar ? _feedbackAvatar->getLocalZOrder() : kDefaultAvatarZ;
-    _tutorialBubble = Utils::createSpeechBubble("", Size(kBubbleWidthShare * w, kBubbleHeightShare * h),
-                                                static_cast<float>(UI_UNIT) * kBubbleFontUnits);
-    if (_tutorialBubble) {
-        const Vec2 avatar = _feedbackAvatar ? _feedbackAvatar->getPosition() : Vec2::ZERO;
-        const Size bubble = _tutorialBubble->getContentSize();
-        _tutorialBubble->setPosition(Vec2(avatar.x - bubble.width / 2.f, avatar.y + kBubbleRaise * bubble.height));
-        _tutorialBubble->setVisible(false);
-        addChild(_tutorialBubble, avatarZ + 1, kBubbleName);
-    }
-    if (!Storage::read(kTutorialAppPrefix + Utils::intToString(_app), false)) {
-        _tutorial = true;
-        if (_tutorialBubble) _tutorialBubble->setVisible(true);
-        if (engine::LayerColor* fade = engine::LayerColor::create(kFadeColor, w, h)) {
-            addChild(fade, avatarZ - 1, kFadeLayerName);
-        }
-        if (_tutorialBubble && _tutorialBubble->getLabel()) _tutorialBubble->getLabel()->setString(kFirstRoundText);
-    }
+    _addStartOverlay(APP_QUIZ);
+    _addTutorialBubble(BubbleLayout{kBubbleWidthShare, kBubbleHeightShare, kBubbleRaise});
+    _tutorial = !Storage::read(kTutorialAppPrefix + Utils::intToString(_app), false);
+    if (_tutorial) _showFirstGameHint(kFirstRoundText);
     _readItemBonuses();
 }
 
@@ -342,31 +291,7 @@ void Game1OutOf4::_feedbackAction() {
     _setFeedback(right);
     scheduleOnce(
         [this, right](float) {
-            const float tileHeight = _tiles.empty() ? 0.f : _tiles.front()->getContentSize().height;
-            if (right) {
-                _chosenTile->switchState(AnswerBox::STATE_RIGHT);
-                _chosenTile->runAction(engine::EaseOut::create(engine::ScaleTo::create(kRightShrink, 0.f), 1.f));
-            } else {
-                if (_chosenTile) _chosenTile->switchState(AnswerBox::STATE_WRONG);
-                for (AnswerBox* tile : _tiles) {
-                    tile->runAction(engine::Spawn::create(
-                        engine::EaseIn::create(engine::EaseBackOut::create(engine::MoveBy::create(
-                                                   kWrongRise, Vec2(0.f, kWrongRiseShare * tileHeight))),
-                                               1.f),
-                        engine::ScaleTo::create(kWrongRise, 0.f)));
-                }
-                scheduleOnce(
-                    [this, tileHeight](float) {
-                        FeedbackEffect* clouds = FeedbackEffect::create();
-                        if (!clouds) return;
-                        const float width = clouds->getContentSize().width;
-                        if (width > 0.f) clouds->setScale(kCloudWidthShare * DISPLAY_WIDTH / width);
-                        clouds->setPosition(Vec2(_centre.x, _centre.y + kCloudYShare * tileHeight));
-                        addChild(clouds, kCloudZ);
-                        clouds->setType(FeedbackEffect::FeedbackType::CLOUDS);
-                    },
-                    kWrongRise, kCloudKey);
-            }
+            _playAnswerResult(right, kCloudKey);
             if (_nutbar) _nutbar->updateProgress(right);
             // The board turns over to the next question (the progress bar may
             // just have asked for the time-bonus hint, which holds it back).
@@ -383,43 +308,13 @@ void Game1OutOf4::_feedbackAction() {
 }
 
 void Game1OutOf4::_reloadAnimation() {
-    const float w = DISPLAY_WIDTH;
     _tilesLanded = false;
-    float longest = -1.f;
-    AnswerBox* last = nullptr;
-    std::vector<float> delays;
-    for (AnswerBox* tile : _tiles) {
-        const Vec2 home = tile->getInitialPosition();
-        const float width = tile->getContentSize().width;
-        const bool left = home.x < _centre.x;
-        const bool below = home.y < _centre.y;
-        tile->stopAllActions();
-        tile->setVisible(true);
-        tile->setPosition(Vec2(left ? -kFlyInOffset * width : w + kFlyInOffset * width, home.y));
-        tile->switchState(AnswerBox::STATE_NORMAL);
-        tile->setLocalZOrder(tile->getTag() + kTileZBase);
-        tile->setScale(kFlyInStartScaleX, kFlyInStartScaleY);
-        const float delay = kFlyInStep * ((left ? 0.f : 1.f) + (below ? 2.f : 0.f));
-        delays.push_back(delay);
-        if (delay > longest) {
-            longest = delay;
-            last = tile;
-        }
-    }
-    for (size_t i = 0; i < _tiles.size(); ++i) {
-        AnswerBox* tile = _tiles[i];
-        engine::FiniteTimeAction* done = engine::CallFunc::create([this, tile, last] {
-            if (tile != last) return;
-            _tilesLanded = true;
-            _unlockGame();
-        });
-        tile->runAction(engine::Sequence::create(
-            engine::DelayTime::create(delays[i]),
-            engine::Spawn::create(engine::MoveTo::create(kFlyInMove, tile->getInitialPosition()),
-                                  engine::Sequence::create(engine::DelayTime::create(kFlyInScaleDelay),
-                                                           engine::ScaleTo::create(kFlyInScale, 1.f))),
-            done));
-    }
+    // A 50:50 hid two tiles of the last question.
+    for (AnswerBox* tile : _tiles) tile->setVisible(true);
+    _flyInTiles([this] {
+        _tilesLanded = true;
+        _unlockGame();
+    });
 }
 
 void Game1OutOf4::_unlockGame() {
@@ -544,37 +439,11 @@ void Game1OutOf4::_useBooster5050() {
             if (engine::Node* badge = getChildByName(kBadge5050Name)) badge->setVisible(false);
         },
         k5050HideDelay, k5050HideKey);
-    if (_jokerTutorialShown) _end5050Tutorial();
-}
-
-void Game1OutOf4::_end5050Tutorial() {
-    _jokerTutorialShown = false;
-    if (engine::Node* fade = getChildByName("boosterFade1")) fade->removeFromParent();
-    engine::Node* badge = getChildByName(kBadge5050Name);
-    if (_booster5050) {
-        _booster5050->stopAllActionsByTag(kJokerPulseTag);
-        _booster5050->setScale(1.f);
-        _booster5050->setLocalZOrder(kBoosterZ);
-    }
-    if (badge) {
-        badge->stopAllActionsByTag(kJokerPulseTag);
-        badge->setScale(1.f);
-        badge->setLocalZOrder(kBadgeZ);
-    }
     // The board stays busy until the tiles have moved (the 50:50's own
     // release): a tap during their move would fight the answer animation.
-    if (_timer) _timer->unpauseTimer();
-    if (_tutorialBubble) {
-        _tutorialBubble->setVisible(false);
-        scheduleOnce(
-            [this](float) {
-                _tutorialBubble->setVisible(false);
-                _tutorialBubble->setPositionY(_tutorialBubble->getPosition().y -
-                                              kBubbleLift * _tutorialBubble->getContentSize().height);
-            },
-            kJokerBubbleReset, kJokerBubbleKey);
-    }
+    if (_jokerTutorialShown) _endJokerTutorial(_booster5050, kBadge5050Name);
 }
+
 
 // --- tips walk-through --------------------------------------------------------------------------
 
@@ -589,7 +458,7 @@ void Game1OutOf4::startHintTutorial() {
     _hintStepReady = false;
     const float w = DISPLAY_WIDTH;
     const float h = DISPLAY_HEIGHT;
-    const int avatarZ = _feedbackAvatar ? _feedbackAvatar->getLocalZOrder() : kDefaultAvatarZ;
+    const int avatarZ = _avatarZ();
     if (engine::LayerColor* fade = engine::LayerColor::create(kFadeColor, w, h)) {
         fade->setOpacity(0);
         fade->runAction(engine::FadeTo::create(kTipsFadeIn, kFadeColor.a));

@@ -110,7 +110,6 @@ protected:
 private:
     /// The four tiles take the answers of question n in a new order.
     void _showQuestion(int n);
-    void _end5050Tutorial();
     void _hintStepDone();
 
     bool _hintTutorialActive = false;

@@ -84,6 +84,7 @@ constexpr int kNaviZ = 20;
 constexpr int kResultScreenZ = 25;
 constexpr int kOverlayZ = 100;
 constexpr int kChosenTileZ = 10;
+constexpr int kCloudZ = kChosenTileZ + 1;
 constexpr int kFlyInZBase = 5;
 constexpr int kCarriedAvatarZ = 3;
 
@@ -124,6 +125,8 @@ constexpr float kReactionLength = 1.85f;
 // End of round and replay.
 constexpr float kButtonsOutDelay = 0.05f;
 constexpr float kButtonsMove = 0.35f;
+/// How far the boosters slide off the screen, in their own sizes.
+constexpr float kBoosterSlide = 2.f;
 constexpr float kBoardFold = 0.35f;
 constexpr float kNutbarOutDelay = 0.1f;
 constexpr float kNutbarOut = 0.7f;
@@ -160,11 +163,14 @@ engine::ActionInterval* growAtCentre(const Vec2& centre) {
 
 GameBase* GameBase::create(Avatar* carried) {
     GameBase* game = engine::createAutoreleased<GameBase>();
-    if (carried) {
-        if (game) game->_takeCarriedAvatar(carried);
-        carried->release();
-    }
+    _handOverCarried(game, carried);
     return game;
+}
+
+void GameBase::_handOverCarried(GameBase* game, Avatar* carried) {
+    if (!carried) return;
+    if (game) game->_takeCarriedAvatar(carried);
+    carried->release();
 }
 
 GameBase::~GameBase() = default;
@@ -186,11 +192,14 @@ bool GameBase::init() {
     }
     _category = _content->getCategory();
     _chosenTile = nullptr;
+    _buildScene();
+    return true;
+}
 
+void GameBase::_buildScene() {
     _initGUI();
     _initGame();
     _createGameDoneScreen();
-    return true;
 }
 
 float GameBase::_avatarScale() const {
@@ -412,36 +421,45 @@ void GameBase::_initGame() {
     Utils::addLinebreaks(question);
     if (_boardLabel) _boardLabel->setString(question);
 
+    _addStartOverlay(APP_TOPANSWER);
+    _addTutorialBubble(BubbleLayout{kBubbleWidthShare, kBubbleHeightShare, kBubbleRaise});
+    if (_tutorial) _showFirstGameHint(kTutorialText);
+    _readItemBonuses();
+}
+
+void GameBase::_addStartOverlay(int app) {
     _overlay = ExplainGameBase::create();
     if (_overlay) {
-        _overlay->setAppType(APP_TOPANSWER);
+        _overlay->setAppType(app);
         _overlay->setup();
         addChild(_overlay, kOverlayZ, kOverlayName);
     }
     _inputBlocked = true;
     if (_timer) _timer->pauseTimer();
+}
 
-    const int avatarZ = _feedbackAvatar ? _feedbackAvatar->getLocalZOrder() : kAvatarZ;
-    _tutorialBubble = Utils::createSpeechBubble("", Size(kBubbleWidthShare * w, kBubbleHeightShare * h),
-                                                static_cast<float>(UI_UNIT) * kBubbleFontUnits);
+int GameBase::_avatarZ() const { return _feedbackAvatar ? _feedbackAvatar->getLocalZOrder() : kAvatarZ; }
+
+void GameBase::_addTutorialBubble(const BubbleLayout& layout) {
+    _tutorialBubble =
+        Utils::createSpeechBubble("", Size(layout.widthShare * DISPLAY_WIDTH, layout.heightShare * DISPLAY_HEIGHT),
+                                  static_cast<float>(UI_UNIT) * kBubbleFontUnits);
+    if (!_tutorialBubble) return;
+    const Vec2 avatar = _feedbackAvatar ? _feedbackAvatar->getPosition() : Vec2::ZERO;
+    const Size bubble = _tutorialBubble->getContentSize();
+    _tutorialBubble->setPosition(Vec2(avatar.x - bubble.width / 2.f, avatar.y + layout.raise * bubble.height));
+    _tutorialBubble->setVisible(false);
+    addChild(_tutorialBubble, _avatarZ() + 1, kBubbleName);
+}
+
+void GameBase::_showFirstGameHint(const char* text) {
+    if (engine::LayerColor* fade = engine::LayerColor::create(kFadeColor, DISPLAY_WIDTH, DISPLAY_HEIGHT)) {
+        addChild(fade, _avatarZ() - 1, kFadeLayerName);
+    }
     if (_tutorialBubble) {
-        const Vec2 avatar = _feedbackAvatar ? _feedbackAvatar->getPosition() : Vec2::ZERO;
-        const Size bubble = _tutorialBubble->getContentSize();
-        _tutorialBubble->setPosition(Vec2(avatar.x - bubble.width / 2.f, avatar.y + kBubbleRaise * bubble.height));
-        _tutorialBubble->setVisible(false);
-        addChild(_tutorialBubble, avatarZ + 1, kBubbleName);
+        _tutorialBubble->setVisible(true);
+        if (_tutorialBubble->getLabel()) _tutorialBubble->getLabel()->setString(text);
     }
-    if (_tutorial) {
-        if (engine::LayerColor* fade = engine::LayerColor::create(kFadeColor, w, h)) {
-            addChild(fade, avatarZ - 1, kFadeLayerName);
-        }
-        if (_tutorialBubble) {
-            _tutorialBubble->setVisible(true);
-            if (_tutorialBubble->getLabel()) _tutorialBubble->getLabel()->setString(kTutorialText);
-        }
-    }
-
-    _readItemBonuses();
 }
 
 void GameBase::_readItemBonuses() {
@@ -634,36 +652,39 @@ void GameBase::_feedbackAction() {
     const float wait = right ? kRightWait : kWrongWait;
     scheduleOnce(
         [this, right](float) {
-            const float tileHeight = _tiles.empty() ? 0.f : _tiles.front()->getContentSize().height;
-            if (right) {
-                _chosenTile->switchState(AnswerBox::STATE_RIGHT);
-                _chosenTile->runAction(engine::EaseOut::create(engine::ScaleTo::create(kRightShrink, 0.f), 1.f));
-            } else {
-                if (_chosenTile) _chosenTile->switchState(AnswerBox::STATE_WRONG);
-                for (AnswerBox* tile : _tiles) {
-                    tile->runAction(engine::Spawn::create(
-                        engine::EaseIn::create(
-                            engine::EaseBackOut::create(
-                                engine::MoveBy::create(kWrongRise, Vec2(0.f, kWrongRiseShare * tileHeight))),
-                            1.f),
-                        engine::ScaleTo::create(kWrongRise, 0.f)));
-                }
-                scheduleOnce(
-                    [this, tileHeight](float) {
-                        FeedbackEffect* clouds = FeedbackEffect::create();
-                        if (!clouds) return;
-                        const float width = clouds->getContentSize().width;
-                        if (width > 0.f) clouds->setScale(kCloudWidthShare * DISPLAY_WIDTH / width);
-                        clouds->setPosition(Vec2(_centre.x, _centre.y + kCloudYShare * tileHeight));
-                        addChild(clouds, kChosenTileZ + 1);
-                        clouds->setType(FeedbackEffect::FeedbackType::CLOUDS);
-                    },
-                    kWrongRise, kCloudKey);
-            }
+            _playAnswerResult(right, kCloudKey);
             if (_nutbar) _nutbar->updateProgress(right);
         },
         kResultTime, kResultKey);
     scheduleOnce([this](float) { _reloadAction(); }, kResultTime + wait + kReloadDelay, kReloadKey);
+}
+
+void GameBase::_playAnswerResult(bool right, const char* cloudKey) {
+    const float tileHeight = _tiles.empty() ? 0.f : _tiles.front()->getContentSize().height;
+    if (right) {
+        _chosenTile->switchState(AnswerBox::STATE_RIGHT);
+        _chosenTile->runAction(engine::EaseOut::create(engine::ScaleTo::create(kRightShrink, 0.f), 1.f));
+        return;
+    }
+    if (_chosenTile) _chosenTile->switchState(AnswerBox::STATE_WRONG);
+    for (AnswerBox* tile : _tiles) {
+        tile->runAction(engine::Spawn::create(
+            engine::EaseIn::create(
+                engine::EaseBackOut::create(engine::MoveBy::create(kWrongRise, Vec2(0.f, kWrongRiseShare * tileHeight))),
+                1.f),
+            engine::ScaleTo::create(kWrongRise, 0.f)));
+    }
+    scheduleOnce(
+        [this, tileHeight](float) {
+            FeedbackEffect* clouds = FeedbackEffect::create();
+            if (!clouds) return;
+            const float width = clouds->getContentSize().width;
+            if (width > 0.f) clouds->setScale(kCloudWidthShare * DISPLAY_WIDTH / width);
+            clouds->setPosition(Vec2(_centre.x, _centre.y + kCloudYShare * tileHeight));
+            addChild(clouds, kCloudZ);
+            clouds->setType(FeedbackEffect::FeedbackType::CLOUDS);
+        },
+        kWrongRise, cloudKey);
 }
 
 void GameBase::_setFeedback(bool right) {
@@ -709,9 +730,16 @@ void GameBase::_reloadAction() {
 }
 
 void GameBase::_reloadAnimation() {
+    _flyInTiles([this] {
+        if (!_gameOver) _busy = false;
+    });
+}
+
+void GameBase::_flyInTiles(const std::function<void()>& onLanded) {
     const float w = DISPLAY_WIDTH;
     float longest = -1.f;
     AnswerBox* last = nullptr;
+    std::vector<float> delays;
     for (AnswerBox* tile : _tiles) {
         const Vec2 home = tile->getInitialPosition();
         const float width = tile->getContentSize().width;
@@ -723,25 +751,23 @@ void GameBase::_reloadAnimation() {
         tile->setLocalZOrder(tile->getTag() + kFlyInZBase);
         tile->setScale(kFlyInStartScaleX, kFlyInStartScaleY);
         const float delay = kFlyInStep * ((left ? 0.f : 1.f) + (below ? kFlyInBelowSteps : 0.f));
+        delays.push_back(delay);
         if (delay > longest) {
             longest = delay;
             last = tile;
         }
     }
-    for (AnswerBox* tile : _tiles) {
+    for (size_t i = 0; i < _tiles.size(); ++i) {
+        AnswerBox* tile = _tiles[i];
         const Vec2 home = tile->getInitialPosition();
-        const bool left = home.x < _centre.x;
-        const bool below = home.y < _centre.y;
-        const float delay = kFlyInStep * ((left ? 0.f : 1.f) + (below ? kFlyInBelowSteps : 0.f));
-        engine::Sequence* flight = engine::Sequence::create(
-            engine::DelayTime::create(delay),
+        tile->runAction(engine::Sequence::create(
+            engine::DelayTime::create(delays[i]),
             engine::Spawn::create(engine::MoveTo::create(kFlyInMove, home),
                                   engine::Sequence::create(engine::DelayTime::create(kFlyInScaleDelay),
                                                            engine::ScaleTo::create(kFlyInScale, 1.f))),
-            engine::Place::create(home), engine::CallFunc::create([this, tile, last] {
-                if (tile == last && !_gameOver) _busy = false;
-            }));
-        tile->runAction(flight);
+            engine::Place::create(home), engine::CallFunc::create([tile, last, onLanded] {
+                if (tile == last) onLanded();
+            })));
     }
 }
 
@@ -813,18 +839,7 @@ void GameBase::showGameDoneScreen() {
 
     scheduleOnce(
         [this](float) {
-            auto slide = [this](Button* button, const char* badgeName, float sx, float sy) {
-                if (!button) return;
-                const Size size = button->getContentSize();
-                const Vec2 by(sx * size.width, sy * size.height);
-                button->runAction(engine::MoveBy::create(kButtonsMove, by));
-                if (engine::Node* badge = getChildByName(badgeName)) {
-                    badge->runAction(engine::MoveBy::create(kButtonsMove, by));
-                }
-                button->lock(kScreenLock);
-            };
-            slide(_booster5050, kBadge5050Name, 2.f, -2.f);
-            slide(_boosterTime, kBadgeTimeName, -2.f, -2.f);
+            _slideBoosters(true);
             if (_board) _board->runAction(engine::ScaleTo::create(kBoardFold, 0.f, 1.f));
         },
         kButtonsOutDelay, kButtonsOutKey);
@@ -853,6 +868,25 @@ void GameBase::showGameDoneScreen() {
         kResultScreenDelay, kResultScreenKey);
 }
 
+void GameBase::_slideBoosters(bool out) {
+    // Off the screen: the 50:50 to the lower right, the time joker to the lower left.
+    const float direction = out ? 1.f : -1.f;
+    auto slide = [this, out](Button* button, const char* badgeName, Vec2 shares) {
+        if (!button) return;
+        const Size size = button->getContentSize();
+        const Vec2 by(shares.x * size.width, shares.y * size.height);
+        button->runAction(engine::MoveBy::create(kButtonsMove, by));
+        if (engine::Node* badge = getChildByName(badgeName)) badge->runAction(engine::MoveBy::create(kButtonsMove, by));
+        if (out) {
+            button->lock(kScreenLock);
+        } else {
+            button->unlock(kScreenLock);
+        }
+    };
+    slide(_booster5050, kBadge5050Name, Vec2(kBoosterSlide, -kBoosterSlide) * direction);
+    slide(_boosterTime, kBadgeTimeName, Vec2(-kBoosterSlide, -kBoosterSlide) * direction);
+}
+
 bool GameBase::hintFeaturePossible() const {
     return !(_gameOver && _nutbar && _nutbar->getActionByTag(kNutbarSlideTag));
 }
@@ -879,22 +913,7 @@ void GameBase::resumeGame() {
                                                    engine::ScaleTo::create(kBoardUnfold, 1.f, 1.f)));
     }
     if (User::getLevel() > kHintFeatureMinLevel && _app == APP_QUIZ && _nutbar) _nutbar->setFeatureEnabled(true);
-    scheduleOnce(
-        [this](float) {
-            auto slide = [this](Button* button, const char* badgeName, float sx, float sy) {
-                if (!button) return;
-                const Size size = button->getContentSize();
-                const Vec2 by(sx * size.width, sy * size.height);
-                button->runAction(engine::MoveBy::create(kButtonsMove, by));
-                if (engine::Node* badge = getChildByName(badgeName)) {
-                    badge->runAction(engine::MoveBy::create(kButtonsMove, by));
-                }
-                button->unlock(kScreenLock);
-            };
-            slide(_booster5050, kBadge5050Name, -2.f, 2.f);
-            slide(_boosterTime, kBadgeTimeName, 2.f, 2.f);
-        },
-        kButtonsInDelay, kButtonsInKey);
+    scheduleOnce([this](float) { _slideBoosters(false); }, kButtonsInDelay, kButtonsInKey);
     _resumeGameContent();
 }
 

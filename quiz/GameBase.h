@@ -34,6 +34,7 @@
 // The scene owns its question (content) and every node through the graph.
 // Main thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,8 +201,45 @@ protected:
     virtual void _resumeGameContent();
     virtual void _useBooster5050() {}
 
+    /// Where a mode's first-game bubble stands: its size as shares of the
+    /// screen, and how far above the avatar its lower edge sits, in bubble heights.
+    struct BubbleLayout {
+        float widthShare = 0.f;
+        float heightShare = 0.f;
+        float raise = 0.f;
+    };
+
+    /// create() of every mode: the new round (or null) takes the avatar the
+    /// caller carried over, whose reference is released either way.
+    static void _handOverCarried(GameBase* game, Avatar* carried);
+    /// The whole scene: shared layout, the mode's tiles and overlay, the result screen.
+    void _buildScene();
     void _initGUI();
     void _createGameDoneScreen();
+    /// The start overlay of the mode app; the input stays blocked and the
+    /// countdown held until the overlay leaves.
+    void _addStartOverlay(int app);
+    /// The (hidden) first-game bubble, one above the avatar.
+    void _addTutorialBubble(const BubbleLayout& layout);
+    /// The first game's hint: the dimming layer just under the avatar and the
+    /// bubble showing text.
+    void _showFirstGameHint(const char* text);
+    /// The avatar's z order (also when there is no avatar).
+    int _avatarZ() const;
+    /// The judged answer on the tiles: a right chosen tile shrinks away; when
+    /// wrong, every tile rises and vanishes and clouds burst where they met
+    /// (scheduled under cloudKey).
+    void _playAnswerResult(bool right, const char* cloudKey);
+    /// Every tile flies in from its side of the screen to its home, row by
+    /// row; onLanded runs once the last one is home.
+    void _flyInTiles(const std::function<void()>& onLanded);
+    /// Ends the joker tutorial at this joker: its pulse stops, joker and badge
+    /// go back to their z orders, the dimming goes, the countdown runs again
+    /// and the bubble hides.
+    void _endJokerTutorial(Button* joker, const std::string& badgeName);
+    /// Both boosters (and badges) slide off the screen and lock (out), or
+    /// back in and unlock.
+    void _slideBoosters(bool out);
     /// Item time / points bonus: an owned clothing item of the round's category.
     void _readItemBonuses();
     void _setFeedback(bool right);

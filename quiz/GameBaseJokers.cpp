@@ -31,6 +31,7 @@ constexpr const char* kTutorial5050Key = "tutorial_booster_5050";
 constexpr const char* kTutorialComboKey = "tutorial_combo";
 constexpr const char* kTutorialItemTimeKey = "tutorial_item_time_bonus";
 constexpr const char* kJokerFadeName = "boosterFade1";
+constexpr const char* kJokerBubbleKey = "jokerBubbleReset";
 constexpr const char* kTimeBubbleName = "timeTutBubble";
 constexpr const char* kComboIconName = "starBatch";
 constexpr const char* kTimeBonusIconName = "timeBonusChicken";
@@ -87,7 +88,6 @@ constexpr float kIconShrink = 0.4f;
 constexpr float kClockPopScale = 1.4f;
 constexpr float kClockPopUp = 0.35f;
 constexpr float kClockPopDown = 0.2f;
-constexpr int kDefaultAvatarZ = 13;
 constexpr const char* kComboText = "Antworte 5x richtig\nund erhalte Extra-Nüsse!";
 constexpr const char* kTimeJokerText = "Entspannt rätselt es sich viel leichter! Wähle den Zeit-Joker!";
 constexpr const char* k5050JokerText = "Hm, ganz schön knifflig! Wähle den 50/50 Joker!";
@@ -113,31 +113,34 @@ void GameBase::_useBoosterTime() {
     }
     _updateBadge(kBadgeTimeName, left);
     if (!_jokerTutorialShown) return;
+    _busy = false;
+    _endJokerTutorial(_boosterTime, kBadgeTimeName);
+}
+
+void GameBase::_endJokerTutorial(Button* joker, const std::string& badgeName) {
     _jokerTutorialShown = false;
     if (engine::Node* fade = getChildByName(kJokerFadeName)) fade->removeFromParent();
-    engine::Node* badge = getChildByName(kBadgeTimeName);
-    if (_boosterTime) {
-        _boosterTime->stopAllActionsByTag(kPulseTag);
-        _boosterTime->setScale(1.f);
-        _boosterTime->setLocalZOrder(kBoosterZ);
+    engine::Node* badge = getChildByName(badgeName);
+    if (joker) {
+        joker->stopAllActionsByTag(kPulseTag);
+        joker->setScale(1.f);
+        joker->setLocalZOrder(kBoosterZ);
     }
     if (badge) {
         badge->stopAllActionsByTag(kPulseTag);
         badge->setScale(1.f);
         badge->setLocalZOrder(kBadgeZ);
     }
-    _busy = false;
     if (_timer) _timer->unpauseTimer();
-    if (_tutorialBubble) {
-        _tutorialBubble->setVisible(false);
-        scheduleOnce(
-            [this](float) {
-                _tutorialBubble->setVisible(false);
-                _tutorialBubble->setPositionY(_tutorialBubble->getPosition().y -
-                                              kBubbleLift * _tutorialBubble->getContentSize().height);
-            },
-            kJokerBubbleReset, "jokerBubbleReset");
-    }
+    if (!_tutorialBubble) return;
+    _tutorialBubble->setVisible(false);
+    scheduleOnce(
+        [this](float) {
+            _tutorialBubble->setVisible(false);
+            _tutorialBubble->setPositionY(_tutorialBubble->getPosition().y -
+                                          kBubbleLift * _tutorialBubble->getContentSize().height);
+        },
+        kJokerBubbleReset, kJokerBubbleKey);
 }
 
 void GameBase::checkBoosterAction() {
@@ -290,8 +293,7 @@ void GameBase::setItemTimeBonusTutorial(bool on) {
                 title->setPosition(Vec2(0.5f * size.width, kTitleY * size.height));
                 bubble->addChild(title, above);
             }
-            const int avatarZ = _feedbackAvatar ? _feedbackAvatar->getLocalZOrder() : kDefaultAvatarZ;
-            addChild(bubble, avatarZ + 1, kTimeBubbleName);
+            addChild(bubble, _avatarZ() + 1, kTimeBubbleName);
         },
         kTimeHintDelay, "timeBonusHint");
 }
