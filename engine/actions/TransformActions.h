@@ -97,6 +97,12 @@ private:
     typename Kind::State _state{};
 };
 
+/// What most kinds remember: the target's value at start.
+template <class T>
+struct StartValue {
+    T start{};
+};
+
 /// Start and last applied position of a stacking move (MoveBy, BezierBy).
 struct StackedMoveState {
     Vec2 start;
@@ -114,9 +120,7 @@ struct MoveByKind {
 
 struct MoveToKind {
     using Value = Vec2;
-    struct State {
-        Vec2 start;
-    };
+    using State = StartValue<Vec2>;
     static constexpr const char* kNoReverse = "MoveTo";
     static void start(const Node& target, const Value& end, State& state);
     static void apply(Node& target, const Value& end, State& state, float t);
@@ -124,9 +128,7 @@ struct MoveToKind {
 
 struct ScaleToKind {
     using Value = AxisScale;
-    struct State {
-        AxisScale start;
-    };
+    using State = StartValue<AxisScale>;
     static constexpr const char* kNoReverse = "ScaleTo";
     static void start(const Node& target, const Value& end, State& state);
     static void apply(Node& target, const Value& end, State& state, float t);
@@ -134,9 +136,7 @@ struct ScaleToKind {
 
 struct ScaleByKind {
     using Value = AxisScale;
-    struct State {
-        AxisScale start;
-    };
+    using State = StartValue<AxisScale>;
     static constexpr const char* kNoReverse = "ScaleBy to 0";
     static void start(const Node& target, const Value& factor, State& state);
     static void apply(Node& target, const Value& factor, State& state, float t);
@@ -156,9 +156,7 @@ struct RotateToKind {
 
 struct RotateByKind {
     using Value = float;
-    struct State {
-        float start = 0.f;
-    };
+    using State = StartValue<float>;
     static constexpr const char* kNoReverse = "RotateBy";
     static void start(const Node& target, const Value& angle, State& state);
     static void apply(Node& target, const Value& angle, State& state, float t);
@@ -176,9 +174,7 @@ struct BezierByKind {
 
 struct BezierToKind {
     using Value = BezierConfig;
-    struct State {
-        Vec2 start;
-    };
+    using State = StartValue<Vec2>;
     static constexpr const char* kNoReverse = "BezierTo";
     static void start(const Node& target, const Value& config, State& state);
     static void apply(Node& target, const Value& config, State& state, float t);
