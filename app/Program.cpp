@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <optional>
 
+#include <GLES2/gl2.h>
+#include <sys/resource.h>
+
 #include "app/FrameLoop.h"
 #include "app/Script.h"
 #include "app/ScriptPlayer.h"
@@ -34,6 +37,31 @@ using Stopwatch = std::chrono::steady_clock;
 
 double millisecondsSince(Stopwatch::time_point start) {
     return std::chrono::duration<double, std::milli>(Stopwatch::now() - start).count();
+}
+
+/// When main() handed over to programMain; start-up is timed from there.
+std::optional<Stopwatch::time_point> sMainEntered;
+
+/// The process's peak resident memory, and what is resident now split into
+/// the process's own memory and mapped files (libraries, the GL driver).
+std::string describeMemory() {
+    rusage usage{};
+    const double peak = getrusage(RUSAGE_SELF, &usage) == 0 ? static_cast<double>(usage.ru_maxrss) / 1024.0 : 0.0;
+    double anonymous = 0.0;
+    double files = 0.0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long kib = 0;
+        while (std::fgets(line, sizeof(line), status)) {
+            if (std::sscanf(line, "RssAnon: %ld", &kib) == 1) anonymous = static_cast<double>(kib) / 1024.0;
+            if (std::sscanf(line, "RssFile: %ld", &kib) == 1) files = static_cast<double>(kib) / 1024.0;
+        }
+        std::fclose(status);
+    }
+    char text[160];
+    std::snprintf(text, sizeof(text), "peak memory %.1f MiB (now %.1f MiB own, %.1f MiB mapped files)", peak,
+                  anonymous, files);
+    return text;
 }
 
 /// The view, the renderer drawing into it, and how to take a screenshot of the current frame.
@@ -80,6 +108,11 @@ public:
     }
 
     engine::SdlGLView* sdlView() const { return dynamic_cast<engine::SdlGLView*>(_view.get()); }
+
+    /// Waits until GL has drawn everything submitted (a timed frame is then really on screen).
+    void finish() const {
+        if (_gl) glFinish();
+    }
 
     /// Draws the running scene again (no time passes) and saves it; "" or the reason it failed.
     std::string screenshot(const std::string& requested) {
@@ -157,7 +190,8 @@ bool prepareFiles(const ProgramOptions& options) {
 }  // namespace
 
 int runProgram(const ProgramOptions& options, const ApplicationFactory& factory) {
-    const auto launched = Stopwatch::now();
+    const auto launched = sMainEntered.value_or(Stopwatch::now());
+    sMainEntered.reset();
 
     std::optional<ScriptPlayer> player;
     Script script;
@@ -220,8 +254,11 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
         FrameLoop loop({.fast = options.fast, .maxFrames = options.frames});
         if (player) loop.setScriptPlayer(&*player);
         if (options.verbose) {
-            loop.setFirstFrameCallback([launched] {
-                std::fprintf(stderr, "varnokquiz: first frame after %.1f ms\n", millisecondsSince(launched));
+            loop.setFirstFrameCallback([launched, &display] {
+                display.finish();
+                engine::Scene* scene = Director::getInstance()->getRunningScene();
+                std::fprintf(stderr, "varnokquiz: first frame (%s) drawn %.1f ms after start\n",
+                             scene ? scene->getTypeName().c_str() : "no scene", millisecondsSince(launched));
             });
         }
         loop.run();
@@ -242,8 +279,9 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
             }
         }
         if (options.verbose) {
-            std::fprintf(stderr, "varnokquiz: %llu frames, %.1f ms in all\n",
-                         static_cast<unsigned long long>(loop.getFrameCount()), millisecondsSince(launched));
+            std::fprintf(stderr, "varnokquiz: %llu frames, %.1f ms in all, %s\n",
+                         static_cast<unsigned long long>(loop.getFrameCount()), millisecondsSince(launched),
+                         describeMemory().c_str());
         }
         // Closing is the game's shutdown: scenes go first, then the launch layer.
         Director::getInstance()->reset();
@@ -253,6 +291,7 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
 }
 
 int programMain(int argc, const char* const* argv, const ApplicationFactory& factory) {
+    sMainEntered = Stopwatch::now();
     ProgramOptions options;
     std::string error;
     const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "varnokquiz";

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <GLES2/gl2.h>
+
 #include "engine/base/Log.h"
 #include "engine/render/gl/GLContextGeneration.h"
 
@@ -109,7 +111,12 @@ Size SdlGLView::getDrawableSize() const {
 }
 
 void SdlGLView::swapBuffers() {
-    if (_window && _context) SDL_GL_SwapWindow(_window);
+    if (!_window || !_context) return;
+    SDL_GL_SwapWindow(_window);
+    if (_headless && ++_swapsSinceFinish >= HEADLESS_FINISH_INTERVAL) {
+        _swapsSinceFinish = 0;
+        glFinish();
+    }
 }
 
 void SdlGLView::end() {

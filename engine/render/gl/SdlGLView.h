@@ -9,6 +9,9 @@
 // Headless: SDL's "offscreen" video driver, which makes an EGL pbuffer
 // context (Mesa's llvmpipe without a GPU or display); the view sets the driver
 // hint itself, no environment variable is needed. The drawable is the frame.
+// Nothing ever waits for a pbuffer's frames, and the software rasteriser keeps
+// the memory of every frame not yet waited for: a headless view waits for GL
+// every HEADLESS_FINISH_INTERVAL swaps, so a long fast run stays flat.
 //
 // Context attributes: RGBA 8/8/8/8, depth 24, stencil 8. Input: the left mouse
 // button is finger 0, Escape, Backspace and the Android back key are the back
@@ -28,6 +31,9 @@ namespace engine {
 
 class SdlGLView : public GLView {
 public:
+    /// Swaps of a headless view between two waits for GL (half a second of frames).
+    static constexpr int HEADLESS_FINISH_INTERVAL = 30;
+
     struct Options {
         Size frameSize{720.f, 1280.f};
         float dpi = 320.f;
@@ -71,6 +77,7 @@ private:
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     bool _headless = false;
+    int _swapsSinceFinish = 0;
     bool _videoInitialized = false;
     bool _mouseDown = false;
     bool _inBackground = false;
