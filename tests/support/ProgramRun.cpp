@@ -11,7 +11,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/io/FileUtils.h"
 #include "engine/io/Plist.h"
+#include "foundation/Settings.h"
+#include "foundation/StartScene.h"
+#include "foundation/Storage.h"
 
 namespace app::testing {
 
@@ -19,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSaveFileName = "varnokQuiz.gamedata";
+const std::string kSaveFileName = std::string(StartScene::kStoreName) + Storage::kFileExtension;
 constexpr int kExecFailedStatus = 127;
 
 std::string lowerCase(std::string text) {
@@ -183,6 +187,26 @@ engine::ValueMap readSave(const fs::path& writableDir) {
     std::error_code ec;
     if (!fs::exists(path, ec)) return {};
     return engine::Plist::readFile(path.string());
+}
+
+bool writeSave(const fs::path& writableDir, const engine::ValueMap& entries) {
+    std::error_code ec;
+    fs::create_directories(writableDir, ec);
+    fs::remove(writableDir / kSaveFileName, ec);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setSearchRoot(VQ_ASSET_DIR);
+    files->setWritablePath(fs::absolute(writableDir).string());
+    Settings::load();
+    Storage::init(StartScene::kStoreName);
+    bool written = true;
+    for (const auto& [key, value] : entries) {
+        if (value.getType() == engine::Value::Type::STRING) {
+            written = Storage::write(key, value.asString()) && written;
+        } else {
+            written = Storage::write(key, value.asInt()) && written;
+        }
+    }
+    return written && fs::exists(writableDir / kSaveFileName, ec);
 }
 
 int saveInt(const engine::ValueMap& save, const std::string& key, int fallback) {

@@ -84,6 +84,12 @@ std::pair<uint32_t, uint32_t> pngSize(const std::filesystem::path& path);
 /// The store's save file in a writable folder, as the game wrote it ("__hash" included);
 /// empty when there is none or it cannot be read.
 engine::ValueMap readSave(const std::filesystem::path& writableDir);
+/// Writes the store's save file into a writable folder through the game's own
+/// Storage (settings read from the baked pack, so the digest is the one the
+/// program trusts): the file's entries become exactly entries. Leaves the
+/// test process's engine paths pointing at that folder. False when the file
+/// could not be written.
+bool writeSave(const std::filesystem::path& writableDir, const engine::ValueMap& entries);
 /// An integer of the save, or fallback when the key is absent or not an integer.
 int saveInt(const engine::ValueMap& save, const std::string& key, int fallback = -1);
 
