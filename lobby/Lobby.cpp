@@ -35,6 +35,7 @@
 #include "quiz/Game1OutOf4.h"
 #include "quiz/GameBase.h"
 #include "quiz/LevelupScene.h"
+#include "quiz/QuizContent.h"
 
 using engine::Size;
 using engine::Vec2;
@@ -493,8 +494,21 @@ void Lobby::removeBubbles() {
 // --- the play road ------------------------------------------------------------------------
 
 Lobby::Mode Lobby::chooseMode(int level) {
-    if (level <= 1) return Mode::TopAnswer;
-    return engine::Random::randomInt(0, 1) == 0 ? Mode::Quiz : Mode::TopAnswer;
+    const Mode mode =
+        level <= 1 || engine::Random::randomInt(0, 1) != 0 ? Mode::TopAnswer : Mode::Quiz;
+    // A mode whose question file left nothing to ask yields to the other one,
+    // so the player's energy does not pay for an empty round.
+    const bool topAnswer = QuizContent::hasTopAnswerQuestions();
+    const bool quiz = QuizContent::hasQuizQuestions();
+    if (mode == Mode::Quiz && !quiz && topAnswer) {
+        VQ_WARN("Lobby: no quiz question can be asked; playing top-answer instead.");
+        return Mode::TopAnswer;
+    }
+    if (mode == Mode::TopAnswer && !topAnswer && quiz) {
+        VQ_WARN("Lobby: no top-answer question can be asked; playing quiz instead.");
+        return Mode::Quiz;
+    }
+    return mode;
 }
 
 void Lobby::startSwitchingToGame() {

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "foundation/Utils.h"
 
@@ -22,7 +23,8 @@ int countNewlines(const std::string& text, size_t end) {
 
 }  // namespace
 
-void ContentScanner::scan(const std::string& text, const RecordCallback& onRecord) {
+void ContentScanner::scan(const std::string& text, const RecordCallback& onRecord, int* openQuoteLine) {
+    if (openQuoteLine) *openQuoteLine = 0;
     std::string trimmed = text;
     Utils::trimString(trimmed);
     if (trimmed.empty()) return;
@@ -37,6 +39,7 @@ void ContentScanner::scan(const std::string& text, const RecordCallback& onRecor
     bool quoting = false;
     bool justToggled = false;
     int recordLine = line;
+    int quoteLine = 0;
 
     const auto endField = [&]() {
         fields.push_back(field);
@@ -58,6 +61,7 @@ void ContentScanner::scan(const std::string& text, const RecordCallback& onRecor
             } else {
                 quoting = !quoting;
                 justToggled = true;
+                if (quoting) quoteLine = line;
             }
             continue;
         }
@@ -77,15 +81,23 @@ void ContentScanner::scan(const std::string& text, const RecordCallback& onRecor
         }
     }
     endRecord();
+    if (openQuoteLine && quoting) *openQuoteLine = quoteLine;
 }
 
 bool ContentScanner::scanFile(const std::string& file, const RecordCallback& onRecord) {
     const std::string text = engine::FileUtils::getInstance()->getStringFromFile(file);
     bool any = false;
-    scan(text, [&](const std::vector<std::string>& fields, int line) {
-        any = true;
-        onRecord(fields, line);
-    });
+    int openQuoteLine = 0;
+    scan(
+        text,
+        [&](const std::vector<std::string>& fields, int line) {
+            any = true;
+            onRecord(fields, line);
+        },
+        &openQuoteLine);
+    if (openQuoteLine > 0)
+        VQ_WARN("%s:%d: the quote opened by '|' here is never closed; the rest of the file was read as one field.",
+                file.c_str(), openQuoteLine);
     return any;
 }
 

@@ -22,11 +22,15 @@ public:
     /// Trims text with Utils::trimString (blanks, control bytes, a leading
     /// byte-order mark) and calls onRecord for every record. The end of the
     /// text ends the last record like a newline; an empty text has none.
-    static void scan(const std::string& text, const RecordCallback& onRecord);
+    /// openQuoteLine, when given, receives the line of a bar whose quote is
+    /// still open at the end of the text (a lost closing bar: the rest of the
+    /// text became one field), else 0.
+    static void scan(const std::string& text, const RecordCallback& onRecord, int* openQuoteLine = nullptr);
 
     /// Reads the whole file through the engine's file utilities (asset name
     /// or absolute path) and scans it. False when the file is missing or
-    /// holds nothing but blanks (no record was delivered).
+    /// holds nothing but blanks (no record was delivered). A quote left open
+    /// at the end of the file is logged with the line it opened on.
     static bool scanFile(const std::string& file, const RecordCallback& onRecord);
 
     /// A number as the C library's atoi reads it: leading blanks, an optional

@@ -82,4 +82,10 @@ public:
     static int categoryOf(const QuestionCategoryMap& map, const std::string& question, int fallback);
     /// Difficulty of question in map, or fallback when it has no entry.
     static int difficultyOf(const QuestionValueMap& map, const std::string& question, int fallback);
+
+    /// Whether any top-answer question has answers / any quiz question has
+    /// four different answers with one right one: a round of that mode has
+    /// something to ask (damaged files can leave a mode with nothing).
+    static bool hasTopAnswerQuestions();
+    static bool hasQuizQuestions();
 };

@@ -32,10 +32,13 @@ const std::vector<std::string> kTutorialTopicsCulture = {
 };
 const std::vector<std::string> kNoTopics;
 
-// A question the draw may hand out: it has a category, a difficulty and answers.
+// A question the draw may hand out: it has a category, a difficulty and the
+// answers of all five pairs (with fewer, the last pair would show one answer
+// on both tiles).
 bool isComplete(const std::string& question) {
     const auto answers = GAME_TOPANSWER.find(question);
-    return answers != GAME_TOPANSWER.end() && !answers->second.empty() &&
+    return answers != GAME_TOPANSWER.end() &&
+           answers->second.size() >= static_cast<size_t>(TempGameContent::kMaxAnswers) &&
            GAME_TOPANSWER_CAT.count(question) > 0 && GAME_TOPANSWER_VALUE.count(question) > 0;
 }
 
@@ -117,8 +120,9 @@ TempGameContent::TutorialResult TempGameContent::_tutorialStep() {
     const std::string& topic = topics[static_cast<size_t>(index)];
     Storage::write(tutorialIndexKey(_category), index + 1);
     const int position = QuizContent::indexOf(GAME_TOPANSWER, topic);
-    if (position < 0) {
-        VQ_WARN("Tutorial topic '%s' is not in the top-answer file; drawing at random.", topic.c_str());
+    if (position < 0 || !isComplete(topic)) {
+        VQ_WARN("Tutorial topic '%s' is %s the top-answer file; drawing at random.", topic.c_str(),
+                position < 0 ? "not in" : "incomplete in");
         return TutorialResult::NotUsed;
     }
     if (static_cast<size_t>(position) < scanEnd(GAME_TOPANSWER.size())) {

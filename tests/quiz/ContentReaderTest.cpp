@@ -161,7 +161,8 @@ TEST_F(QuizContentTest, MalformedLinesAreSkippedWithFileAndLine) {
     const std::string top = writeContent("top.csv", ",,Waise,5\nFormen,1,Kreis,9\nkaputt,1\n,,Quadrat,4\n\n,,Stern,2");
     Utils::importQuizContent(top, &GAME_TOPANSWER, &GAME_TOPANSWER_VALUE);
     EXPECT_EQ(GAME_TOPANSWER.size(), 1u);
-    EXPECT_EQ(GAME_TOPANSWER["Formen"], (std::map<int, std::string>{{2, "Stern"}, {4, "Quadrat"}, {9, "Kreis"}}));
+    // The answer lines after the cut question line are its own, not Formen's.
+    EXPECT_EQ(GAME_TOPANSWER["Formen"], (std::map<int, std::string>{{9, "Kreis"}}));
     EXPECT_TRUE(log.contains(top + ":1: skipped")) << log.joined();
     EXPECT_TRUE(log.contains(top + ":3: skipped")) << log.joined();
 
