@@ -78,6 +78,30 @@ constexpr std::array<QuestRecord, Quests::kQuestCount> kQuests = {{
     {"Große Leistung", 1, 400, 3, 150, 972, kNoCoins},
 }};
 
+// What the quest list shows for a counter: its icon (items: the prefix the
+// item id completes) and the verb in front of the amount.
+struct CounterLook {
+    const char* icon;
+    const char* prefix;
+};
+constexpr std::array<CounterLook, 7> kCounterLooks = {{
+    {"icons/apptype0.png", "Löse"},            // RIGHT_ANSWERS_APP_0
+    {"icons/apptype1.png", "Löse"},            // RIGHT_ANSWERS_APP_1
+    {"mp/icon_mulitplayer_solo.png", "Spiele"}, // MPGAMES
+    {"icons/Berrygame.png", "Spiele"},         // BONUS_GAMES
+    {"icons/share.png", "Teile"},              // SHARES
+    {"items/item_", "Habe"},                   // ITEM
+    {"items/item_", "Habe"},                   // ITEM_2
+}};
+
+static_assert(kCounterLooks.size() == Quests::ITEM_2 + 1, "one look per counter");
+
+const CounterLook* findLook(Quests::Counter counter) {
+    const int index = static_cast<int>(counter);
+    if (index < 0 || index >= static_cast<int>(kCounterLooks.size())) return nullptr;
+    return &kCounterLooks[static_cast<size_t>(index)];
+}
+
 const QuestRecord* findQuest(int id) {
     if (id < 0 || id >= Quests::kQuestCount) return nullptr;
     return &kQuests[static_cast<size_t>(id)];
@@ -124,16 +148,8 @@ Quests::RewardMap Quests::getRewardsForQuest(int id) {
 }
 
 std::string Quests::getIconIdent(Counter counter) {
-    switch (counter) {
-    case RIGHT_ANSWERS_APP_0: return "icons/apptype0.png";
-    case RIGHT_ANSWERS_APP_1: return "icons/apptype1.png";
-    case MPGAMES: return "mp/icon_mulitplayer_solo.png";
-    case BONUS_GAMES: return "icons/Berrygame.png";
-    case SHARES: return "icons/share.png";
-    case ITEM:
-    case ITEM_2: return "items/item_";
-    }
-    return "";
+    const CounterLook* look = findLook(counter);
+    return look ? look->icon : "";
 }
 
 std::string Quests::getIconIdent(Rewards reward) {
@@ -151,16 +167,8 @@ std::string Quests::getRequirementIcon(Counter counter, int amount) {
 }
 
 std::string Quests::getRequirementPrefix(Counter counter) {
-    switch (counter) {
-    case RIGHT_ANSWERS_APP_0:
-    case RIGHT_ANSWERS_APP_1: return "Löse";
-    case MPGAMES:
-    case BONUS_GAMES: return "Spiele";
-    case SHARES: return "Teile";
-    case ITEM:
-    case ITEM_2: return "Habe";
-    }
-    return "";
+    const CounterLook* look = findLook(counter);
+    return look ? look->prefix : "";
 }
 
 std::vector<std::map<std::string, int>> Quests::getAllQuests() {

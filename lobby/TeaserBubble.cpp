@@ -1,5 +1,7 @@
 #include "lobby/TeaserBubble.h"
 
+#include <array>
+
 #include "engine/actions/Actions.h"
 #include "engine/core/Random.h"
 #include "engine/nodes/Label.h"
@@ -73,6 +75,74 @@ constexpr float kTilePressTime = 0.2f;
 constexpr float kTilePressScale = 0.9f;
 constexpr float kFaderOutTime = 0.35f;
 
+// How many pages each level's teaser has (levels not listed have none).
+struct TeaserPages {
+    int level;
+    int lastStep;
+};
+constexpr std::array<TeaserPages, 17> kTeaserPages = {{
+    {2, 1}, {3, 2}, {4, 0}, {5, 1}, {6, 2}, {7, 2}, {8, 1}, {9, 0}, {10, 0},
+    {11, 1}, {14, 1}, {18, 0}, {23, 1}, {25, 3}, {32, 1}, {36, 2}, {42, 2},
+}};
+
+// The pages that are only words and pictures: the text (and its scale), the
+// continue sign, the label's height and pictures that wait a frame for the
+// label's size. Positions and heights are shares of the bubble.
+struct PagePicture {
+    const char* file = nullptr;
+    float heightShare = 0.f;
+    float x = 0.f;
+    float y = 0.f;
+};
+struct PlainPage {
+    int level;
+    int step;
+    const char* text;
+    float textScale = 1.f;
+    bool next = false;
+    float labelY = 0.5f;
+    std::array<PagePicture, 4> pictures{};
+};
+constexpr float kRaisedLabel = 0.7f;
+const PlainPage kPlainPages[] = {
+    {2, 1, "Spiel weiter und erreiche\nStufe 3!"},
+    {6, 1, "Jedes Kleidungsstück gibt dir einen Bonus oder schaltet neue Fragengebiete frei!", 0.85f, true},
+    {7, 2, "Spiel weiter und knacke die Rätselnüsse mit Bravour!"},
+    {8, 1, "Rätsel weiter und erweitere das Spiel um viele Fragen und Antworten!"},
+    {11, 1, "Das Fernglas liegt für dich im Shop bereit!", 1.f, false, kRaisedLabel,
+     {{{"items/item_20.png", 0.3f, 0.35f, 0.3f}, {kArrowPicture, 0.3f, 0.5f, 0.3f},
+       {kClothBonusPicture, 0.3f, 0.65f, 0.3f}}}},
+    {18, 0, "Erreiche Stufe 19 und\nschalte die Lupe frei!", 1.f, false, kRaisedLabel,
+     {{{"items/item_21.png", 0.35f, 0.5f, 0.315f}}}},
+    {23, 0, "Wohlig eingekuschelt rätselt es sich viel entspannter!", 0.75f, true, kRaisedLabel,
+     {{{"items/item_14.png", 0.35f, 0.5f, 0.315f}}}},
+    {23, 1, "Zeit-Bonus für jede richtige Antwort!", 1.f, false, kRaisedLabel,
+     {{{"items/item_14.png", 0.275f, 0.325f, 0.275f}, {kArrowPicture, 0.275f, 0.5f, 0.275f},
+       {"icons/plus.png", 0.1925f, 0.6f, 0.275f}, {"icons/time_booster.png", 0.275f, 0.675f, 0.275f}}}},
+    {25, 0, "\"Like a Sir!\"\nBald rätselt es sich noch stilvoller!", 1.f, true},
+    {25, 1, "Kurze Anprobe gefällig?!", 1.f, true},
+    {25, 3, "Ladies und Gentlemen,\nweiter gehts!\nEine neue Rätsel-Ära steht vor der Tür."},
+    {32, 0, "Trete dem legendären Club rund um Katzen-Hai, Granny Smith und Löwenzahn bei!", 0.85f, true},
+    {32, 1, "Professorales Haupthaar sichert dir ab Stufe 33 den Zugang!", 0.8f, false, kRaisedLabel,
+     {{{"items/item_4.png", 0.2f, 0.325f, 0.25f}, {kArrowPicture, 0.275f, 0.52f, 0.25f},
+       {"categorys/5.png", 0.3125f, 0.675f, 0.25f}}}},
+    {36, 0, "Nusstastisch!\nDu hast es ganz schön weit gebracht!", 1.f, true},
+    {36, 1, "Ab Stufe 37 winkt dieser schicke Abschlusshut!", 0.85f, true, kRaisedLabel,
+     {{{"items/item_5.png", 0.3f, 0.5f, 0.3f}}}},
+    {36, 2, "Wie es danach wohl weitergeht?\nSpiel weiter und finde es heraus!"},
+    {42, 0, "Es ist Zeit für ein Abenteuer!\n\n\"Nimm die Fackel!\"", 1.f, true},
+    {42, 1, "Oder vielleicht doch lieber den Abenteuerhut!", 0.85f, true, kRaisedLabel,
+     {{{"items/item_3.png", 0.3f, 0.5f, 0.3f}}}},
+    {42, 2, "Erreiche dafür Stufe 43!"},
+};
+
+const PlainPage* findPlainPage(int level, int step) {
+    for (const PlainPage& page : kPlainPages) {
+        if (page.level == level && page.step == step) return &page;
+    }
+    return nullptr;
+}
+
 engine::RepeatForever* pulse(float time, float scale) {
     return engine::RepeatForever::create(
         engine::Sequence::create(engine::ScaleTo::create(time, scale), engine::ScaleTo::create(time, 1.f)));
@@ -86,13 +156,10 @@ TeaserBubble* TeaserBubble::createBubble() {
 }
 
 int TeaserBubble::lastStepForLevel(int level) {
-    switch (level) {
-        case 2: case 5: case 8: case 11: case 14: case 23: case 32: return 1;
-        case 3: case 6: case 7: case 36: case 42: return 2;
-        case 4: case 9: case 10: case 18: return 0;
-        case 25: return 3;
-        default: return -1;
+    for (const TeaserPages& pages : kTeaserPages) {
+        if (pages.level == level) return pages.lastStep;
     }
+    return -1;
 }
 
 void TeaserBubble::setup() {
@@ -271,6 +338,19 @@ void TeaserBubble::_setContentForStep() {
     const Size size = getContentSize();
     const float w = size.width;
     const float h = size.height;
+    if (const PlainPage* page = findPlainPage(_level, _step)) {
+        if (page->next) _addNextIcon();
+        _text(page->text, page->textScale);
+        _labelAt(0.5f, page->labelY);
+        if (page->pictures.front().file) {
+            _later([this, page, w, h] {
+                for (const PagePicture& picture : page->pictures) {
+                    if (picture.file) _picture(picture.file, picture.heightShare, Vec2(picture.x * w, picture.y * h));
+                }
+            });
+        }
+        return;
+    }
     switch (_level) {
         case 2: _pageLevel2(); break;
         case 3: _pageLevel3(); break;
@@ -310,16 +390,9 @@ void TeaserBubble::_setContentForStep() {
         }
         case 11: _pageLevel11(); break;
         case 14: _pageLevel14(); break;
-        case 18:
-            _text("Erreiche Stufe 19 und\nschalte die Lupe frei!");
-            _labelAt(0.5f, 0.7f);
-            _later([this, w, h] { _picture("items/item_21.png", 0.35f, Vec2(0.5f * w, 0.315f * h)); });
+        case 25:
+            _showPreview(Avatar::kNoItem, 6, 10, Avatar::kNoItem, true, 0.3f);
             break;
-        case 23: _pageLevel23(); break;
-        case 25: _pageLevel25(); break;
-        case 32: _pageLevel32(); break;
-        case 36: _pageLevel36(); break;
-        case 42: _pageLevel42(); break;
         default: break;
     }
 }
@@ -345,8 +418,6 @@ void TeaserBubble::_pageLevel2() {
             const float own = label->getContentSize().height * label->getScaleY();
             label->setPositionY(at.y + 0.55f * barSize.height + 0.4f * own);
         }
-    } else {
-        _text("Spiel weiter und erreiche\nStufe 3!");
     }
 }
 
@@ -412,10 +483,6 @@ void TeaserBubble::_pageLevel6() {
             leftText("Vodirov Odurizer \ntragen schlaue \nKleidung!");
             _later([this, w, h] { _picture(kShopHomePicture, 0.7f, Vec2(0.85f * w, 0.65f * h)); });
             break;
-        case 1:
-            _addNextIcon();
-            _text("Jedes Kleidungsstück gibt dir einen Bonus oder schaltet neue Fragengebiete frei!", 0.85f);
-            break;
         default:
             leftText("Schau doch mal\nim Shop vorbei!");
             _later([this, w, h] { _picture(kShopHomePicture, 0.7f, Vec2(0.85f * w, 0.5f * h)); });
@@ -443,7 +510,7 @@ void TeaserBubble::_pageLevel7() {
             _text("Kleidung,\nHagebutten-Glück und\n richtige Antworten geben\ndir Extra -");
             _picture(kNutPicture, 0.275f, Vec2(0.5f * w + 5.75f * getFontSize(), 0.2f * h));
             break;
-        default: _text("Spiel weiter und knacke die Rätselnüsse mit Bravour!"); break;
+        default: break;
     }
 }
 
@@ -451,10 +518,6 @@ void TeaserBubble::_pageLevel8() {
     const Size size = getContentSize();
     const float w = size.width;
     const float h = size.height;
-    if (_step != 0) {
-        _text("Rätsel weiter und erweitere das Spiel um viele Fragen und Antworten!");
-        return;
-    }
     _addNextIcon();
     _text("Psst, soll ich dir ein Geheimnis verraten?!", 0.625f);
     _labelAt(0.5f, 0.85f);
@@ -494,15 +557,7 @@ void TeaserBubble::_pageLevel11() {
         nut->setPosition(Vec2(0.5f * w + 0.5f * nut->getContentSize().width + 6.75f * font, 0.6f * h));
         engine::Node* category = _picture("categorys/1.png", 0.3f, Vec2::ZERO);
         category->setPosition(Vec2(0.5f * w - 0.5f * category->getContentSize().width - 0.5f * font, 0.2f * h));
-        return;
     }
-    _text("Das Fernglas liegt für dich im Shop bereit!");
-    _labelAt(0.5f, 0.7f);
-    _later([this, w, h] {
-        _picture("items/item_20.png", 0.3f, Vec2(0.35f * w, 0.3f * h));
-        _picture(kArrowPicture, 0.3f, Vec2(0.5f * w, 0.3f * h));
-        _picture(kClothBonusPicture, 0.3f, Vec2(0.65f * w, 0.3f * h));
-    });
 }
 
 void TeaserBubble::_pageLevel14() {
@@ -575,99 +630,6 @@ void TeaserBubble::_pageLevel14() {
             burst->setType(FeedbackEffect::FeedbackType::CATEGORY_ICONS);
         },
         kBurstInterval, kBurstKey);
-}
-
-void TeaserBubble::_pageLevel23() {
-    const Size size = getContentSize();
-    const float w = size.width;
-    const float h = size.height;
-    _labelAt(0.5f, 0.7f);
-    if (_step == 0) {
-        _addNextIcon();
-        _text("Wohlig eingekuschelt rätselt es sich viel entspannter!", 0.75f);
-        _later([this, w, h] { _picture("items/item_14.png", 0.35f, Vec2(0.5f * w, 0.315f * h)); });
-        return;
-    }
-    _text("Zeit-Bonus für jede richtige Antwort!");
-    _later([this, w, h] {
-        const float y = 0.275f * h;
-        _picture("items/item_14.png", 0.275f, Vec2(0.325f * w, y));
-        _picture(kArrowPicture, 0.275f, Vec2(0.5f * w, y));
-        _picture("icons/plus.png", 0.1925f, Vec2(0.6f * w, y));
-        _picture("icons/time_booster.png", 0.275f, Vec2(0.675f * w, y));
-    });
-}
-
-void TeaserBubble::_pageLevel25() {
-    switch (_step) {
-        case 0:
-            _addNextIcon();
-            _text("\"Like a Sir!\"\nBald rätselt es sich noch stilvoller!");
-            break;
-        case 1:
-            _addNextIcon();
-            _text("Kurze Anprobe gefällig?!");
-            break;
-        case 2: _showPreview(Avatar::kNoItem, 6, 10, Avatar::kNoItem, true, 0.3f); break;
-        default: _text("Ladies und Gentlemen,\nweiter gehts!\nEine neue Rätsel-Ära steht vor der Tür."); break;
-    }
-}
-
-void TeaserBubble::_pageLevel32() {
-    const Size size = getContentSize();
-    const float w = size.width;
-    const float h = size.height;
-    if (_step == 0) {
-        _addNextIcon();
-        _text("Trete dem legendären Club rund um Katzen-Hai, Granny Smith und Löwenzahn bei!", 0.85f);
-        return;
-    }
-    _text("Professorales Haupthaar sichert dir ab Stufe 33 den Zugang!", 0.8f);
-    _labelAt(0.5f, 0.7f);
-    _later([this, w, h] {
-        const float y = 0.25f * h;
-        _picture("items/item_4.png", 0.2f, Vec2(0.325f * w, y));
-        _picture(kArrowPicture, 0.275f, Vec2(0.52f * w, y));
-        _picture("categorys/5.png", 0.3125f, Vec2(0.675f * w, y));
-    });
-}
-
-void TeaserBubble::_pageLevel36() {
-    const Size size = getContentSize();
-    const float w = size.width;
-    const float h = size.height;
-    switch (_step) {
-        case 0:
-            _addNextIcon();
-            _text("Nusstastisch!\nDu hast es ganz schön weit gebracht!");
-            break;
-        case 1:
-            _addNextIcon();
-            _text("Ab Stufe 37 winkt dieser schicke Abschlusshut!", 0.85f);
-            _labelAt(0.5f, 0.7f);
-            _later([this, w, h] { _picture("items/item_5.png", 0.3f, Vec2(0.5f * w, 0.3f * h)); });
-            break;
-        default: _text("Wie es danach wohl weitergeht?\nSpiel weiter und finde es heraus!"); break;
-    }
-}
-
-void TeaserBubble::_pageLevel42() {
-    const Size size = getContentSize();
-    const float w = size.width;
-    const float h = size.height;
-    switch (_step) {
-        case 0:
-            _addNextIcon();
-            _text("Es ist Zeit für ein Abenteuer!\n\n\"Nimm die Fackel!\"");
-            break;
-        case 1:
-            _addNextIcon();
-            _text("Oder vielleicht doch lieber den Abenteuerhut!", 0.85f);
-            _labelAt(0.5f, 0.7f);
-            _later([this, w, h] { _picture("items/item_3.png", 0.3f, Vec2(0.5f * w, 0.3f * h)); });
-            break;
-        default: _text("Erreiche dafür Stufe 43!"); break;
-    }
 }
 
 // --- the lobby's entry bubbles ------------------------------------------------------

@@ -113,11 +113,6 @@ private:
     void _pageLevel9();
     void _pageLevel11();
     void _pageLevel14();
-    void _pageLevel23();
-    void _pageLevel25();
-    void _pageLevel32();
-    void _pageLevel36();
-    void _pageLevel42();
 
     bool _closable = false;
     int _level = 0;
