@@ -253,7 +253,11 @@ bool QuizContent::hasTopAnswerQuestions() {
 
 bool QuizContent::hasQuizQuestions() {
     for (const auto& [question, answers] : GAME_ONEOUTOFFOUR) {
-        if (answers.size() != static_cast<size_t>(kQuizShownAnswers)) continue;
+        // The quiz draw passes over questions without category or difficulty.
+        if (answers.size() != static_cast<size_t>(kQuizShownAnswers) || !GAME_ONEOUTOFFOUR_CAT.count(question) ||
+            !GAME_ONEOUTOFFOUR_VALUE.count(question)) {
+            continue;
+        }
         int right = 0;
         for (const auto& entry : answers) right += entry.second ? 1 : 0;
         if (right == 1) return true;

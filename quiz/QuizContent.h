@@ -84,8 +84,9 @@ public:
     static int difficultyOf(const QuestionValueMap& map, const std::string& question, int fallback);
 
     /// Whether any top-answer question has answers / any quiz question has
-    /// four different answers with one right one: a round of that mode has
-    /// something to ask (damaged files can leave a mode with nothing).
+    /// four different answers with one right one, a category and a
+    /// difficulty: a round of that mode has something to ask (damaged files
+    /// can leave a mode with nothing).
     static bool hasTopAnswerQuestions();
     static bool hasQuizQuestions();
 };

@@ -1,11 +1,5 @@
 #include "tests/robustness/RobustRun.h"
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "engine/core/Clock.h"
 #include "engine/io/FileUtils.h"
 #include "foundation/Settings.h"
@@ -16,24 +10,10 @@ namespace robust {
 
 namespace {
 
-// What the sanitizers print when they find something; none may appear.
-constexpr const char* kSanitizerMarks[] = {"runtime error", "AddressSanitizer", "LeakSanitizer"};
-
 // Levels whose teasers a quiet lobby has seen.
 constexpr int kQuietLevels = 10;
 
 constexpr const char* kWornKeys[] = {"av_hat", "av_face", "av_body", "av_other"};
-
-fs::path sourceScripts() { return fs::path(VQ_SOURCE_DIR) / "tests" / "robustness" / "scripts"; }
-
-std::string shellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-    }
-    return quoted + "'";
-}
 
 int firstItemOf(const std::string& category, int after = -1) {
     ShopConfig* shop = ShopConfig::create();
@@ -69,30 +49,28 @@ void SaveFile::_open(const fs::path& folder) {
 }
 
 void SaveFile::write(const fs::path& folder, const Profile& profile, const std::map<std::string, int>& extra) {
-    fs::create_directories(folder);
-    fs::remove(folder / kSaveFileName);
-    _open(folder);
-    // The first-run keys, so the game does not take the save for a new store.
-    Storage::writeToCacheOnly("background", 0);
-    Storage::writeToCacheOnly("play_services", false);
-    Storage::writeToCacheOnly("booster5050", 3);
-    Storage::writeToCacheOnly("boosterTime", 2);
-    Storage::writeToCacheOnly("levelUp", false);
-    Storage::writeToCacheOnly("showbooster", 1);
-    Storage::writeToCacheOnly("music_muted", false);
-    Storage::writeToCacheOnly("sound_muted", false);
-    Storage::writeToCacheOnly("last_energy", static_cast<int>(engine::Clock::DEFAULT_VIRTUAL_WALL_TIME));
-    Storage::writeToCacheOnly("coins", profile.coins);
-    Storage::writeToCacheOnly("xp", profile.xp);
-    Storage::writeToCacheOnly("energy", profile.energy);
-    Storage::writeToCacheOnly("maxEnergy", profile.maxEnergy);
-    for (const auto& [id, value] : profile.items) Storage::writeToCacheOnly("shopitem_" + std::to_string(id), value);
+    engine::ValueMap entries = {
+        // The first-run keys, so the game does not take the save for a new store.
+        {"background", engine::Value(0)},
+        {"play_services", engine::Value(0)},
+        {"booster5050", engine::Value(3)},
+        {"boosterTime", engine::Value(2)},
+        {"levelUp", engine::Value(0)},
+        {"showbooster", engine::Value(1)},
+        {"music_muted", engine::Value(0)},
+        {"sound_muted", engine::Value(0)},
+        {"tutorial", engine::Value(1)},
+        {"last_energy", engine::Value(static_cast<int>(engine::Clock::DEFAULT_VIRTUAL_WALL_TIME))},
+        {"coins", engine::Value(profile.coins)},
+        {"xp", engine::Value(profile.xp)},
+        {"energy", engine::Value(profile.energy)},
+        {"maxEnergy", engine::Value(profile.maxEnergy)},
+    };
+    for (const auto& [id, value] : profile.items) entries["shopitem_" + std::to_string(id)] = engine::Value(value);
     const int worn[] = {profile.hat, profile.face, profile.body, profile.other};
-    for (size_t i = 0; i < std::size(kWornKeys); ++i) Storage::writeToCacheOnly(kWornKeys[i], worn[i]);
-    for (const auto& [key, value] : extra) Storage::writeToCacheOnly(key, value);
-    // One ordinary write saves the whole map under a fresh digest.
-    ASSERT_TRUE(Storage::write("tutorial", extra.count("tutorial") ? extra.at("tutorial") : 1))
-        << "the save file could not be written in " << folder;
+    for (size_t i = 0; i < std::size(kWornKeys); ++i) entries[kWornKeys[i]] = engine::Value(worn[i]);
+    for (const auto& [key, value] : extra) entries[key] = engine::Value(value);
+    ASSERT_TRUE(app::testing::writeSave(folder, entries)) << "the save file could not be written in " << folder;
 }
 
 bool SaveFile::read(const fs::path& folder, Profile& profile) {
@@ -126,10 +104,7 @@ std::vector<std::string> SaveFile::keys(const fs::path& folder) {
     _open(folder);
     if (Storage::size() == 0) return out;
     // The store offers no listing; the trusted file's entries are the store's.
-    for (const auto& [key, value] :
-         engine::FileUtils::getInstance()->getValueMapFromFile((folder / kSaveFileName).string())) {
-        out.push_back(key);
-    }
+    for (const auto& [key, value] : app::testing::readSave(folder)) out.push_back(key);
     return out;
 }
 
@@ -193,57 +168,33 @@ fs::path RobustRunTest::copyAssets() {
     return copy;
 }
 
-void RobustRunTest::writeHostConfig(const std::string& text) { writeFile(data() / "host.conf", text); }
-
-void RobustRunTest::writeFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string RobustRunTest::readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+void RobustRunTest::writeHostConfig(const std::string& text) {
+    ASSERT_TRUE(app::testing::writeTextFile(data() / "host.conf", text));
 }
 
 RunResult RobustRunTest::play(const std::string& script, unsigned seed) {
-    const fs::path source = sourceScripts() / script;
+    const fs::path source = app::testing::sourceScript("robustness", script);
     EXPECT_TRUE(fs::exists(source)) << source;
-    const fs::path out = _dir / (script + ".stdout.txt");
-    const fs::path err = _dir / (script + ".stderr.txt");
-    const std::string command =
-        "cd " + shellQuote(_dir.string()) + " && " + shellQuote((fs::path(VQ_BINARY_DIR) / "varnokquiz").string()) +
-        " --headless --fast --size " + std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight) +
-        " --dpi " + std::to_string(kFrameDpi) + " --seed " + std::to_string(seed) +
-        " --assets " + shellQuote(_assets.string()) + " --writable " + shellQuote(data().string()) +
-        " --script " + shellQuote(source.string()) + " > " + shellQuote(out.string()) + " 2> " +
-        shellQuote(err.string());
-    const int raw = std::system(command.c_str());
-    RunResult run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.output = readFile(out);
-    run.errors = readFile(err);
-    return run;
+    app::testing::ProgramRun run(_dir);
+    run.setSeed(seed);
+    return run.play(source, {"--size", std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight), "--dpi",
+                             std::to_string(kFrameDpi), "--assets", _assets.string()});
 }
 
 void RobustRunTest::expectCleanRun(const RunResult& run) {
-    EXPECT_EQ(run.status, 0) << run.errors;
-    for (const char* mark : kSanitizerMarks)
-        EXPECT_EQ(run.errors.find(mark), std::string::npos) << "sanitizer report:\n" << run.errors;
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_TRUE(run.sanitizerLines().empty()) << "sanitizer report:\n" << run.stderrText;
 }
 
 void RobustRunTest::expectLogLine(const RunResult& run, std::initializer_list<std::string> parts) {
-    std::istringstream lines(run.errors);
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string& line : run.stderrLines) {
         bool all = true;
         for (const std::string& part : parts) all = all && line.find(part) != std::string::npos;
         if (all) return;
     }
     std::string wanted;
     for (const std::string& part : parts) wanted += " [" + part + "]";
-    ADD_FAILURE() << "no log line with" << wanted << " in:\n" << run.errors;
+    ADD_FAILURE() << "no log line with" << wanted << " in:\n" << run.stderrText;
 }
 
 }  // namespace robust

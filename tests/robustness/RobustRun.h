@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ProgramRun.h"
+
 namespace robust {
 
 namespace fs = std::filesystem;
@@ -30,13 +32,8 @@ constexpr const char* kStoreName = "varnokQuiz";
 constexpr const char* kSaveFileName = "varnokQuiz.gamedata";
 constexpr const char* kRejectedFileName = "varnokQuiz.gamedata.rejected";
 
-struct RunResult {
-    int status = -1;
-    std::string output;  // stdout: the host's lines
-    std::string errors;  // stderr: the game's log, script failures, sanitizer reports
-    /// Both streams, for messages.
-    std::string all() const { return errors + output; }
-};
+/// A run's exit status and log (stderr, with its lines and sanitizer reports).
+using RunResult = app::testing::ProgramResult;
 
 /// What the player owns, as the save file holds it.
 struct Profile {
@@ -94,8 +91,6 @@ protected:
 
     /// Writes host.conf in the writable folder.
     void writeHostConfig(const std::string& text);
-    void writeFile(const fs::path& path, const std::string& bytes);
-    static std::string readFile(const fs::path& path);
 
     /// Plays tests/robustness/scripts/<script> with the given seed.
     RunResult play(const std::string& script, unsigned seed = 7);

@@ -109,8 +109,8 @@ class DamagedSaveTest : public RobustRunTest, public ::testing::WithParamInterfa
 
 TEST_P(DamagedSaveTest, StartsLikeAFirstStartAndKeepsTheDamagedFileAside) {
     SaveFile::write(data(), veteranProfile(), quietLobbyKeys());
-    const std::string damaged = GetParam().apply(readFile(savePath()));
-    writeFile(savePath(), damaged);
+    const std::string damaged = GetParam().apply(app::testing::readTextFile(savePath()));
+    app::testing::writeTextFile(savePath(), damaged);
 
     // The script checks the road (start screen, then the first-start
     // tutorial) and the first-run coins and energy in the live store.
@@ -121,7 +121,8 @@ TEST_P(DamagedSaveTest, StartsLikeAFirstStartAndKeepsTheDamagedFileAside) {
     if (damaged.empty()) {
         EXPECT_FALSE(fs::exists(data() / kRejectedFileName)) << "nothing to keep";
     } else {
-        EXPECT_EQ(readFile(data() / kRejectedFileName), damaged) << "the refused bytes are kept as they were";
+        EXPECT_EQ(app::testing::readTextFile(data() / kRejectedFileName), damaged)
+            << "the refused bytes are kept as they were";
     }
     Profile after;
     ASSERT_TRUE(SaveFile::read(data(), after)) << "the first start writes a save the game trusts again";
