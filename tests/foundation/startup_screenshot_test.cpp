@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "engine/core/Node.h"
@@ -12,6 +11,7 @@
 #include "foundation/Globals.h"
 #include "foundation/StartScene.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/support/engine/LogCapture.h"
 
 namespace {
@@ -70,20 +70,13 @@ TEST(StartupScreen, TheLayoutKeepsEverythingOnScreenAndTheLinksApart) {
     EXPECT_NEAR(background.size.height, DISPLAY_HEIGHT, 1.f);
 }
 
-TEST(StartupScreen, AHeadlessScreenshotOfTheStartScreen) {
-    GameHarness::Options options;
-    options.offscreenGL = true;
-    GameHarness game(options);
-    if (!game.hasGL()) GTEST_SKIP() << "no OpenGL ES 2 context (SDL offscreen driver with EGL)";
+using StartupScreenshotTest = ScreenshotTest<HarnessTest>;
 
-    const std::string splashShot = GameHarness::screenshotFolder() + "startup_splash.png";
-    const std::string screenShot = GameHarness::screenshotFolder() + "startup_start_screen.png";
+TEST_F(StartupScreenshotTest, AHeadlessScreenshotOfTheStartScreen) {
     game.advance(0.5);
-    ASSERT_TRUE(game.screenshot(splashShot));
+    ASSERT_FALSE(shoot("startup_splash.png").empty());
     game.advance(1.0);
-    ASSERT_TRUE(game.screenshot(screenShot));
-
-    engine::RefPtr<engine::Image> image(engine::Image::createWithFile(screenShot));
+    engine::RefPtr<engine::Image> image = shootImage("startup_start_screen.png");
     ASSERT_TRUE(image);
     EXPECT_EQ(image->getWidth(), 720);
     EXPECT_EQ(image->getHeight(), 1280);

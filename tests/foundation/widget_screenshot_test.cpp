@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "engine/core/EventDispatcher.h"
@@ -23,12 +22,10 @@
 #include "foundation/Speechbubble.h"
 #include "foundation/Utils.h"
 #include "platform/SoundEngine.h"
-#include "tests/engine/render/render_test_support.h"
-#include "tests/support/GameHarness.h"
+#include "tests/support/ScreenshotTest.h"
 
 namespace {
 
-using engine::Color4B;
 using engine::Image;
 using engine::Node;
 using engine::RefPtr;
@@ -41,47 +38,39 @@ using engine::testing::colorNear;
 constexpr float kWidth = 720.f;
 constexpr float kHeight = 1280.f;
 constexpr int kDpi = 320;
-const Color4B kSky(120, 190, 230, 255);
+/// The dialog fader's black.
+constexpr uint8_t kFaderAlpha = 150;
 
 /// Draws through the game harness's headless GL (the process's one context
 /// for game tests), without launching the game: the scene is ours.
-class WidgetScreenshotTest : public ::testing::Test {
+class WidgetScreenshotTest : public ScreenshotTest<HarnessTest> {
 protected:
-    static GameHarness::Options options() {
-        GameHarness::Options o;
-        o.frameSize = Size(kWidth, kHeight);
-        o.dpi = static_cast<float>(kDpi);
-        o.offscreenGL = true;
-        o.launch = false;
-        return o;
-    }
+    WidgetScreenshotTest() : ScreenshotTest(unlaunchedHarness(kWidth, kHeight, kDpi)) {}
 
     void SetUp() override {
-        gl = dynamic_cast<engine::GLRenderer*>(game.director()->getRenderer());
-        if (!game.hasGL() || !gl) GTEST_SKIP() << "no OpenGL ES 2 context could be made (SDL offscreen video driver with EGL)";
+        ScreenshotTest::SetUp();
+        if (IsSkipped()) return;
         setScreenGlobals(kWidth, kHeight, kDpi);
         GAME_FONT = kGameFontPath;
         GAME_TEXT_COLOR = kGameTextColor;
         vn::SoundEngine::init();
+        soundStarted = true;
         scene = engine::Scene::create();
         game.engineHarness().runWithScene(scene);
-        scene->addChild(engine::LayerColor::create(kSky), -10);
+        scene->addChild(engine::LayerColor::create(pixels::kSky), -10);
     }
     void TearDown() override {
-        if (gl) vn::SoundEngine::deinit();
+        if (soundStarted) vn::SoundEngine::deinit();
     }
 
-    RefPtr<Image> drawFrame() {
-        game.frames(1);
-        return RefPtr<Image>(gl->readFramePixels());
-    }
-    /// Pixel at a world point (origin bottom-left).
-    static uint32_t at(const Image& image, float x, float y) {
-        return image.getPixel(static_cast<int>(x), image.getHeight() - 1 - static_cast<int>(y));
+    /// The pixel at the middle of the screen of one more frame.
+    uint32_t middleOfNextFrame() {
+        RefPtr<Image> frame = shots.drawFrame();
+        EXPECT_TRUE(frame);
+        return frame ? pixels::at(*frame, kWidth / 2.f, kHeight / 2.f) : 0u;
     }
 
-    GameHarness game{options()};
-    engine::GLRenderer* gl = nullptr;
+    bool soundStarted = false;
     engine::Scene* scene = nullptr;
 };
 
@@ -107,29 +96,24 @@ TEST_F(WidgetScreenshotTest, DialogWithBubbleOverAScene) {
     dialog->start();
     game.advance(0.4);
 
-    RefPtr<Image> frame = drawFrame();
+    RefPtr<Image> frame = shootImage("widget_dialog_screenshot.png");
     ASSERT_TRUE(frame);
-    std::error_code ignored;
-    std::filesystem::create_directories(GameHarness::screenshotFolder(), ignored);
-    const std::string path = GameHarness::screenshotFolder() + "widget_dialog_screenshot.png";
-    EXPECT_TRUE(gl->saveScreenshot(path));
 
     // Outside the frame the fader dims the sky.
-    const float dim = 1.f - 150.f / 255.f;
-    const uint32_t dimmedSky = Image::rgba(uint8_t(kSky.r * dim), uint8_t(kSky.g * dim), uint8_t(kSky.b * dim), 255);
-    EXPECT_TRUE(colorNear(at(*frame, 5.f, kHeight - 5.f), dimmedSky, 4));
-    EXPECT_TRUE(colorNear(at(*frame, kWidth - 5.f, 5.f), dimmedSky, 4));
+    const uint32_t dimmedSky = pixels::dimmed(pixels::kSky, kFaderAlpha);
+    EXPECT_TRUE(colorNear(pixels::at(*frame, 5.f, kHeight - 5.f), dimmedSky, 4));
+    EXPECT_TRUE(colorNear(pixels::at(*frame, kWidth - 5.f, 5.f), dimmedSky, 4));
     // The frame's cream fill below the bubble, and the bubble's white inside.
-    const uint32_t fill = at(*frame, kWidth / 2.f, 0.3f * kHeight);
+    const uint32_t fill = pixels::at(*frame, kWidth / 2.f, 0.3f * kHeight);
     EXPECT_GT(engine::testing::red(fill), 200) << std::hex << fill;
     EXPECT_GT(engine::testing::green(fill), 180) << std::hex << fill;
-    const uint32_t inBubble = at(*frame, 0.2f * kWidth, 0.5f * kHeight);
+    const uint32_t inBubble = pixels::at(*frame, 0.2f * kWidth, 0.5f * kHeight);
     EXPECT_FALSE(colorNear(inBubble, fill, 8)) << "the bubble stands out from the frame";
     // The close button sits in the frame's top right corner.
     const Vec2 close = dialog->getCloseButton()->convertToWorldSpace(Vec2::ZERO);
     EXPECT_GT(close.x, kWidth / 2.f);
     EXPECT_GT(close.y, kHeight / 2.f);
-    EXPECT_FALSE(colorNear(at(*frame, close.x, close.y), fill, 8));
+    EXPECT_FALSE(colorNear(pixels::at(*frame, close.x, close.y), fill, 8));
 }
 
 TEST_F(WidgetScreenshotTest, ShaderEffectWhitensAndSurvivesARecreatedRenderer) {
@@ -140,20 +124,20 @@ TEST_F(WidgetScreenshotTest, ShaderEffectWhitensAndSurvivesARecreatedRenderer) {
     star->setProgramState(effect->getGLProgramState());
     scene->addChild(star);
 
-    const uint32_t plain = at(*drawFrame(), kWidth / 2.f, kHeight / 2.f);
+    const uint32_t plain = middleOfNextFrame();
     EXPECT_FALSE(colorNear(plain, Image::rgba(255, 255, 255, 255), 8)) << std::hex << plain;
     effect->setWhiteness(3.f);  // clamped to full white
-    EXPECT_TRUE(colorNear(at(*drawFrame(), kWidth / 2.f, kHeight / 2.f), Image::rgba(255, 255, 255, 255), 3));
+    EXPECT_TRUE(colorNear(middleOfNextFrame(), Image::rgba(255, 255, 255, 255), 3));
     EXPECT_NE(effect->getGLProgramState()->getGLProgram(), 0u);
 
     // What the platform's renderer sends when it comes back with a new context.
     game.director()->getEventDispatcher()->dispatchCustomEvent(engine::Director::EVENT_RENDERER_RECREATED);
     EXPECT_EQ(effect->getGLProgramState()->getGLProgram(), 0u) << "let go until the next draw";
-    EXPECT_TRUE(colorNear(at(*drawFrame(), kWidth / 2.f, kHeight / 2.f), Image::rgba(255, 255, 255, 255), 3))
+    EXPECT_TRUE(colorNear(middleOfNextFrame(), Image::rgba(255, 255, 255, 255), 3))
         << "rebuilt with the same source and whiteness";
     EXPECT_FALSE(effect->getGLProgramState()->hasFailed());
     effect->setWhiteness(0.f);
-    EXPECT_TRUE(colorNear(at(*drawFrame(), kWidth / 2.f, kHeight / 2.f), plain, 3));
+    EXPECT_TRUE(colorNear(middleOfNextFrame(), plain, 3));
 }
 
 }  // namespace

@@ -2,31 +2,12 @@
 // a look: the list, an item's buy page and the preview after a purchase.
 
 #include "tests/lobby/shop_fixture.h"
-
-#include <filesystem>
+#include "tests/support/ScreenshotTest.h"
 
 namespace shoptest {
 namespace {
 
-GameHarness::Options withGL() {
-    GameHarness::Options options;
-    options.offscreenGL = true;
-    return options;
-}
-
-class ShopScreenshotTest : public ShopTest {
-protected:
-    ShopScreenshotTest() : ShopTest(withGL()) {}
-
-    void SetUp() override {
-        if (!game.hasGL()) GTEST_SKIP() << "no OpenGL ES 2 context could be made";
-        std::filesystem::create_directories(GameHarness::screenshotFolder());
-    }
-
-    void shoot(const std::string& name) {
-        EXPECT_TRUE(game.screenshot(GameHarness::screenshotFolder() + name));
-    }
-};
+using ShopScreenshotTest = ScreenshotTest<ShopTest>;
 
 TEST_F(ShopScreenshotTest, ListBuyPageAndPreview) {
     setProfile({.level = 8, .coins = 260, .duels = 12, .questPoints = 6}, {11, 19});

@@ -6,47 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render/Image.h"
 #include "tests/quiz/berry_fixture.h"
+#include "tests/support/ScreenshotTest.h"
 
 namespace berrytest {
 namespace {
 
-GameHarness::Options withGL() {
-    GameHarness::Options options;
-    options.offscreenGL = true;
-    return options;
-}
-
-class BerryScreenshotTest : public BerryTest {
+class BerryScreenshotTest : public ScreenshotTest<BerryTest> {
 protected:
-    BerryScreenshotTest() : BerryTest(withGL()) {}
-
-    void shoot(const std::string& name) {
-        const std::string path = GameHarness::screenshotFolder() + name;
-        ASSERT_TRUE(game.screenshot(path));
-        engine::RefPtr<engine::Image> image(engine::Image::createWithFile(path));
-        ASSERT_NE(image.get(), nullptr);
-        EXPECT_EQ(image->getWidth(), 720);
-        EXPECT_EQ(image->getHeight(), 1280);
-    }
-
     /// A whole round played right at level, then on into the berry game as
     /// the player gets there, so the game's board and tiles are out of the way.
     void playIntoBerryGame(int level, bool tutorial) {
         setLevel(level);
-        Storage::write("tutorial_combo", true);
-        Storage::write("first_game_done", true);
         Storage::write("tut_extragame", !tutorial);
-        scene = startOpenRound();
-        keep = scene;
-        for (int pair = 0; pair < 5; ++pair) {
-            EXPECT_NE(rightTag(scene), 0);
-            tapTile(scene, rightTag(scene));
-            game.advance(gametest::kPairSeconds);
-        }
-        game.advance(12.0);
-        result = scene->getResultScreen();
+        result = playRound(true);
         ASSERT_TRUE(result->isAnimationStarted());
         if (tutorial) {
             game.tap(engine::Vec2(0.5f * DISPLAY_WIDTH, 0.5f * DISPLAY_HEIGHT));
@@ -60,7 +33,6 @@ protected:
 };
 
 TEST_F(BerryScreenshotTest, BerriesAndOffer) {
-    if (!game.hasGL()) GTEST_SKIP() << "no headless GL";
     User::setCoins(12);
     playIntoBerryGame(8, false);
     game.advance(1.0);
@@ -75,7 +47,6 @@ TEST_F(BerryScreenshotTest, BerriesAndOffer) {
 }
 
 TEST_F(BerryScreenshotTest, Tutorial) {
-    if (!game.hasGL()) GTEST_SKIP() << "no headless GL";
     playIntoBerryGame(4, true);
     game.advance(kBerriesOpenSeconds);
     shoot("berry_tutorial_pick.png");

@@ -6,38 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render/Image.h"
 #include "foundation/Storage.h"
 #include "foundation/User.h"
 #include "quiz/Nutbar.h"
 #include "quiz/TimerNode.h"
 #include "tests/quiz/quizmode_fixture.h"
+#include "tests/support/ScreenshotTest.h"
 
 namespace quizmode {
 namespace {
 
-GameHarness::Options withGL() {
-    GameHarness::Options options;
-    options.offscreenGL = true;
-    return options;
-}
-
-class QuizScreenshotTest : public QuizTest {
-protected:
-    QuizScreenshotTest() : QuizTest(withGL()) {}
-
-    void shoot(const std::string& name) {
-        const std::string path = GameHarness::screenshotFolder() + name;
-        ASSERT_TRUE(game.screenshot(path));
-        engine::RefPtr<engine::Image> image(engine::Image::createWithFile(path));
-        ASSERT_NE(image.get(), nullptr);
-        EXPECT_EQ(image->getWidth(), 720);
-        EXPECT_EQ(image->getHeight(), 1280);
-    }
-};
+using QuizScreenshotTest = ScreenshotTest<QuizTest>;
 
 TEST_F(QuizScreenshotTest, OpenQuestion) {
-    if (!game.hasGL()) GTEST_SKIP() << "no headless GL";
     Storage::write("tutorial_combo", true);
     Storage::write("booster5050", 3);
     Storage::write("boosterTime", 2);
@@ -50,7 +31,6 @@ TEST_F(QuizScreenshotTest, OpenQuestion) {
 }
 
 TEST_F(QuizScreenshotTest, ModeStartOverlay) {
-    if (!game.hasGL()) GTEST_SKIP() << "no headless GL";
     Game1OutOf4* scene = startRound(false);
     ASSERT_NE(scene, nullptr);
     game.advance(1.2);
@@ -59,7 +39,6 @@ TEST_F(QuizScreenshotTest, ModeStartOverlay) {
 }
 
 TEST_F(QuizScreenshotTest, FirstRoundOverlay) {
-    if (!game.hasGL()) GTEST_SKIP() << "no headless GL";
     Game1OutOf4* scene = startRound(true);
     ASSERT_NE(scene, nullptr);
     game.advance(1.2);
@@ -67,7 +46,6 @@ TEST_F(QuizScreenshotTest, FirstRoundOverlay) {
 }
 
 TEST_F(QuizScreenshotTest, FiftyFiftyJokerHint) {
-    if (!game.hasGL()) GTEST_SKIP() << "no headless GL";
     User::setXP(User::getXPForLevel(3));
     Storage::write("tutorial_combo", true);
     Storage::write("booster5050", 2);
@@ -85,7 +63,6 @@ TEST_F(QuizScreenshotTest, FiftyFiftyJokerHint) {
 }
 
 TEST_F(QuizScreenshotTest, TipsWalkThroughBubble) {
-    if (!game.hasGL()) GTEST_SKIP() << "no headless GL";
     User::setXP(User::getXPForLevel(3));
     Storage::write("tutorial_combo", true);
     Storage::write(Nutbar::kTipsTutorialKey, false);

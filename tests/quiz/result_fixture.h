@@ -26,6 +26,13 @@ inline constexpr double kPayoutSeconds = 0.35;
 /// From the payout until the next scene runs: at most 0.2 + 5 × 0.8 + 1.6 + 2 s, then the avatar's cycle (3 s at most).
 inline constexpr double kLeaveSeconds = 11.0;
 
+/// Pairs in a top-answer round.
+inline constexpr int kPairsPerRound = 5;
+/// From the fifth pair's end until the first screen's buttons show: a round of
+/// right answers with its celebration, and a round without a right answer.
+inline constexpr double kCelebrationSeconds = 12.0;
+inline constexpr double kNoNutsEndSeconds = 8.0;
+
 /// A top-answer scene that also answers the tips questions.
 class TipsScene : public GameBase, public Nutbar::TipsGame {
 public:
@@ -69,6 +76,26 @@ protected:
         result->toggleDisplay();
         result->startAnimation();
         game.advance(kFirstScreenSeconds);
+        return result;
+    }
+
+    /// A whole round played through, right or wrong on every pair, up to the
+    /// first screen's buttons.
+    ResultScreen* playRound(bool right) {
+        Storage::write("tutorial_combo", true);
+        Storage::write("first_game_done", true);
+        scene = startOpenRound();
+        keep = scene;
+        for (int pair = 0; pair < kPairsPerRound; ++pair) {
+            EXPECT_NE(rightTag(scene), 0);
+            tapTile(scene, right ? rightTag(scene) : wrongTag(scene));
+            game.advance(gametest::kPairSeconds);
+        }
+        // The celebration, the hand-over and the first screen's entry.
+        game.advance(right ? kCelebrationSeconds : kNoNutsEndSeconds);
+        ResultScreen* result = scene->getResultScreen();
+        EXPECT_TRUE(result->isAnimationStarted());
+        EXPECT_EQ(result->getNuts(), right ? kPairsPerRound : 0);
         return result;
     }
 
