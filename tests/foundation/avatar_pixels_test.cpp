@@ -11,6 +11,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/core/Node.h"
+#include "engine/core/Scene.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/RenderTexture.h"
 #include "engine/render/Image.h"
@@ -19,7 +20,7 @@
 #include "foundation/Globals.h"
 #include "foundation/ShopConfig.h"
 #include "foundation/Storage.h"
-#include "tests/engine/render/render_test_support.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/support/engine/LogCapture.h"
 
 namespace {
@@ -36,17 +37,70 @@ constexpr float kFigureHeight = 200.f;
 constexpr float kFeetHeight = 24.f;
 /// Channel difference that counts a pixel as changed.
 constexpr int kChangeThreshold = 24;
+/// A figure covers more than this share of its cell.
+constexpr int kFigureShare = 10;
+const engine::Color4B kBackdrop(200, 228, 240, 255);
 
-class AvatarPixelsTest : public engine::testing::GLPixelTest {
+struct Outfit {
+    int hat, face, body, other;
+};
+
+/// Sheets of figures drawn through the game harness's headless GL (the
+/// process's one context for game tests), without launching the game.
+class AvatarPixelsTest : public ScreenshotTest<HarnessTest> {
 protected:
+    AvatarPixelsTest() : ScreenshotTest(unlaunchedHarness(), Screenshots::inBuildFolder("avatar_shots/")) {}
+
     void SetUp() override {
-        GLPixelTest::SetUp();
+        ScreenshotTest::SetUp();
         if (IsSkipped()) return;
         setScreenGlobals(720.f, 1280.f, 320);
         if (!SHOP) SHOP = ShopConfig::create();
         Storage::init("varnokQuiz");
+        game.engineHarness().runWithScene(engine::Scene::create());
     }
     void TearDown() override { engine::TextureCache::getInstance().removeAllTextures(); }
+
+    /// A sheet of columns × rows cells on the backdrop.
+    static engine::Node* sheet(int columns, int rows) {
+        engine::Node* node = engine::Node::create();
+        node->addChild(engine::LayerColor::create(kBackdrop, float(kCell * columns), float(kCell * rows)), -1);
+        return node;
+    }
+
+    /// The figure of a level in an outfit, standing in a cell of the sheet
+    /// (rows count from the bottom).
+    static Avatar* addFigure(engine::Node* sheet, int level, int column, int row, const Outfit* outfit = nullptr,
+                             bool companion = false) {
+        Avatar* avatar = Avatar::createForLevel(level);
+        EXPECT_NE(avatar, nullptr);
+        if (!avatar) return nullptr;
+        if (outfit) {
+            avatar->hat = outfit->hat;
+            avatar->face = outfit->face;
+            avatar->body = outfit->body;
+            avatar->other = outfit->other;
+            avatar->companion = companion;
+            avatar->reloadAvatar();
+        }
+        avatar->setScale(kFigureHeight / avatar->getSkeletonHeight());
+        avatar->setPosition(float(column * kCell + kCell / 2), float(row * kCell) + kFeetHeight);
+        sheet->addChild(avatar);
+        return avatar;
+    }
+
+    /// Draws the sheet into a picture of its size, saved as file in the shots' folder.
+    RefPtr<Image> draw(engine::Node* sheet, int columns, int rows, const std::string& file) {
+        engine::RenderTexture* target = engine::RenderTexture::create(kCell * columns, kCell * rows);
+        EXPECT_NE(target, nullptr);
+        if (!target) return {};
+        target->beginWithClear(0.f, 0.f, 0.f, 0.f);
+        target->visit(sheet);
+        target->end();
+        std::filesystem::create_directories(shots.folder());
+        EXPECT_TRUE(target->saveToFile(shots.pathOf(file)));
+        return RefPtr<Image>(target->newImage());
+    }
 
     /// Pixels of one cell that differ between two pictures.
     static int changedPixels(const Image& a, const Image& b, int column, int rowFromTop, int otherRowFromTop) {
@@ -61,8 +115,9 @@ protected:
         return changed;
     }
 
-    /// Pixels of a cell that are not the background.
-    static int figurePixels(const Image& image, int column, int rowFromTop, uint32_t background) {
+    /// Pixels of a cell that are not the backdrop.
+    static int figurePixels(const Image& image, int column, int rowFromTop) {
+        const uint32_t background = pixels::of(kBackdrop);
         int n = 0;
         for (int y = 0; y < kCell; ++y) {
             for (int x = 0; x < kCell; ++x) {
@@ -76,51 +131,26 @@ protected:
 
 TEST_F(AvatarPixelsTest, EachStageBareAndDressed) {
     const int levels[kColumns] = {1, 2, 4};
-    engine::Node* sheet = engine::Node::create();
-    engine::LayerColor* backdrop =
-        engine::LayerColor::create(engine::Color4B(200, 228, 240, 255), float(kCell * kColumns), float(kCell * kRows));
-    sheet->addChild(backdrop, -1);
+    const Outfit dressed{5, 8, 16, 24};
+    engine::Node* figures = sheet(kColumns, kRows);
     for (int column = 0; column < kColumns; ++column) {
+        // The sheet's rows count from the bottom; the dressed ones are on top.
         for (int row = 0; row < kRows; ++row) {
-            const bool dressed = row == 1;
-            Avatar* avatar = Avatar::createForLevel(levels[column]);
+            Avatar* avatar = addFigure(figures, levels[column], column, row, row == 1 ? &dressed : nullptr, true);
             ASSERT_NE(avatar, nullptr);
             ASSERT_TRUE(avatar->isValid());
-            if (dressed) {
-                avatar->hat = 5;
-                avatar->face = 8;
-                avatar->body = 16;
-                avatar->other = 24;
-                avatar->companion = true;
-                avatar->reloadAvatar();
-            }
-            avatar->setScale(kFigureHeight / avatar->getSkeletonHeight());
-            // The sheet's rows count from the bottom; the dressed ones are on top.
-            avatar->setPosition(float(column * kCell + kCell / 2), float(row * kCell) + kFeetHeight);
-            sheet->addChild(avatar);
         }
     }
-
-    engine::RenderTexture* target = engine::RenderTexture::create(kCell * kColumns, kCell * kRows);
-    ASSERT_NE(target, nullptr);
-    target->beginWithClear(0.f, 0.f, 0.f, 0.f);
-    target->visit(sheet);
-    target->end();
-    RefPtr<Image> image = target->newImage();
+    RefPtr<Image> image = draw(figures, kColumns, kRows, "avatar_stages.png");
     ASSERT_TRUE(image);
-
-    const std::string folder = std::string(VQ_BINARY_DIR) + "/avatar_shots";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(target->saveToFile(folder + "/avatar_stages.png"));
 
     // Image rows run from the top: row 0 of the picture is the dressed row.
     constexpr int kDressedRow = 0;
     constexpr int kBareRow = 1;
-    const uint32_t background = Image::rgba(200, 228, 240, 255);
     for (int column = 0; column < kColumns; ++column) {
         SCOPED_TRACE("level " + std::to_string(levels[column]));
-        EXPECT_GT(figurePixels(*image, column, kBareRow, background), kCell * kCell / 10) << "the bare figure draws";
-        EXPECT_GT(figurePixels(*image, column, kDressedRow, background), kCell * kCell / 10);
+        EXPECT_GT(figurePixels(*image, column, kBareRow), kCell * kCell / kFigureShare) << "the bare figure draws";
+        EXPECT_GT(figurePixels(*image, column, kDressedRow), kCell * kCell / kFigureShare);
     }
     EXPECT_EQ(changedPixels(*image, *image, 0, kDressedRow, kBareRow), 0) << "the baby wears nothing";
     EXPECT_GT(changedPixels(*image, *image, 1, kDressedRow, kBareRow), 400) << "cap, shirt and glasses on the teen";
@@ -129,40 +159,17 @@ TEST_F(AvatarPixelsTest, EachStageBareAndDressed) {
 
 TEST_F(AvatarPixelsTest, AdultOutfits) {
     // Brows with glasses, a crossed duel-reward shirt, the tail coat, the crown.
-    struct Outfit {
-        int hat, face, body, other;
-    };
     const Outfit outfits[] = {{4, 10, 17, 26}, {0, 7, 27, 19}, {36, 38, 40, 37}, {1, 9, 35, 23}};
     constexpr int kOutfits = sizeof(outfits) / sizeof(outfits[0]);
-    engine::Node* sheet = engine::Node::create();
-    sheet->addChild(
-        engine::LayerColor::create(engine::Color4B(200, 228, 240, 255), float(kCell * kOutfits), float(kCell)), -1);
+    engine::Node* figures = sheet(kOutfits, 1);
     for (int i = 0; i < kOutfits; ++i) {
         LogCapture log;
-        Avatar* avatar = Avatar::createForLevel(4);
-        ASSERT_NE(avatar, nullptr);
-        avatar->hat = outfits[i].hat;
-        avatar->face = outfits[i].face;
-        avatar->body = outfits[i].body;
-        avatar->other = outfits[i].other;
-        avatar->reloadAvatar();
+        ASSERT_NE(addFigure(figures, 4, i, 0, &outfits[i]), nullptr);
         EXPECT_EQ(log.warnings(), 0u) << log.joined();
-        avatar->setScale(kFigureHeight / avatar->getSkeletonHeight());
-        avatar->setPosition(float(i * kCell + kCell / 2), kFeetHeight);
-        sheet->addChild(avatar);
     }
-    engine::RenderTexture* target = engine::RenderTexture::create(kCell * kOutfits, kCell);
-    ASSERT_NE(target, nullptr);
-    target->beginWithClear(0.f, 0.f, 0.f, 0.f);
-    target->visit(sheet);
-    target->end();
-    RefPtr<Image> image = target->newImage();
+    RefPtr<Image> image = draw(figures, kOutfits, 1, "avatar_adult_outfits.png");
     ASSERT_TRUE(image);
-    const std::string folder = std::string(VQ_BINARY_DIR) + "/avatar_shots";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(target->saveToFile(folder + "/avatar_adult_outfits.png"));
-    const uint32_t background = Image::rgba(200, 228, 240, 255);
-    for (int i = 0; i < kOutfits; ++i) EXPECT_GT(figurePixels(*image, i, 0, background), kCell * kCell / 10) << i;
+    for (int i = 0; i < kOutfits; ++i) EXPECT_GT(figurePixels(*image, i, 0), kCell * kCell / kFigureShare) << i;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
-// The bars' test fixture: a headless engine on the test clock with the screen
-// globals of a phone (720 × 1280 at 320 dpi) or a tablet, the real asset pack,
-// the game font and level table, a fresh store, and a profile set per test.
-// Stand-in screens that count what the bars ask of them.
+// The bars' test fixture: the game's harness, not launched, on the test clock
+// with the screen globals of a phone (720 × 1280 at 320 dpi) or a tablet, the
+// real asset pack, the game font and level table, a fresh store, and a profile
+// set per test. Stand-in screens that count what the bars ask of them.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,8 @@
 #include "foundation/Storage.h"
 #include "foundation/User.h"
 #include "lobby/Lobby.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/support/engine/EngineHarness.h"
 
 namespace navi_test {
@@ -60,11 +62,14 @@ struct Profile {
     int sinceRefill = 0;
 };
 
-class NaviTest : public engine::testing::EngineTest {
+class NaviTest : public ::testing::Test {
 protected:
     static constexpr float kPhoneWidth = 720.f;
     static constexpr float kPhoneHeight = 1280.f;
     static constexpr int kPhoneDpi = 320;
+
+    explicit NaviTest(const GameHarness::Options& options = unlaunchedHarness(kPhoneWidth, kPhoneHeight, kPhoneDpi))
+        : game(options) {}
 
     void SetUp() override { useScreen(kPhoneWidth, kPhoneHeight, kPhoneDpi); }
 
@@ -139,6 +144,8 @@ protected:
         return engine::testing::EngineHarness::worldCenter(node);
     }
 
+    GameHarness game;
+    engine::testing::EngineHarness& harness = game.engineHarness();
     CountingLobby* lobby = nullptr;
 };
 

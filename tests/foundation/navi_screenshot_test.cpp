@@ -3,114 +3,97 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "engine/nodes/LayerColor.h"
-#include "engine/nodes/RenderTexture.h"
 #include "engine/render/Image.h"
-#include "tests/engine/render/render_test_support.h"
 #include "tests/foundation/navi_fixture.h"
+#include "tests/support/ScreenshotTest.h"
 
 namespace navi_test {
 namespace {
 
+using engine::Image;
+using engine::RefPtr;
 using engine::Vec2;
+using pixels::isSky;
 
-constexpr engine::Color4B kSky{120, 190, 230, 255};
+constexpr const char* kFolder = "navi_shots/";
+constexpr float kTabletWidth = 1536.f;
+constexpr float kTabletHeight = 2048.f;
+constexpr int kTabletDpi = 264;
 
-class NaviScreenshotTest : public NaviTest {
+class NaviScreenshotTest : public ScreenshotTest<NaviTest> {
 protected:
-    void SetUp() override {
-        NaviTest::SetUp();
-        gl = engine::testing::sharedGLRenderer();
-        if (!gl) GTEST_SKIP() << "no OpenGL ES 2 context could be made (SDL offscreen video driver with EGL)";
-        harness.director()->setRenderer(gl);
-    }
+    explicit NaviScreenshotTest(const GameHarness::Options& options = unlaunchedHarness())
+        : ScreenshotTest(options, Screenshots::inBuildFolder(kFolder)) {}
 
     /// A sky-coloured lobby with the bars of a level-3 player with 3 of 10 energy.
     Navi* lobbyWithBars() {
         setProfile({.energy = 3, .coins = 1250, .xp = xpAt(3, 12), .sinceRefill = 1700});
-        CountingLobby* scene = CountingLobby::create();
-        scene->addChild(engine::LayerColor::create(kSky, DISPLAY_WIDTH, DISPLAY_HEIGHT), 1, "sky");
-        Navi* navi = showBars(Navi::kTypeDefault, scene);
+        Navi* navi = showBarsOverSky(Navi::kTypeDefault, CountingLobby::create());
         harness.advance(0.3);
         return navi;
     }
 
-    /// Draws the running scene at the screen's size and saves it; returns the picture.
-    engine::RefPtr<engine::Image> shoot(const std::string& name) {
-        const int w = static_cast<int>(DISPLAY_WIDTH), h = static_cast<int>(DISPLAY_HEIGHT);
-        engine::RenderTexture* rt = engine::RenderTexture::create(w, h);
-        EXPECT_NE(rt, nullptr);
-        if (!rt) return {};
-        rt->beginWithClear(0.f, 0.f, 0.f, 1.f);
-        rt->visit(harness.runningScene());
-        rt->end();
-        const std::string folder = std::string(VQ_BINARY_DIR) + "/navi_shots/";
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(rt->saveToFile(folder + name));
-        return engine::RefPtr<engine::Image>(rt->newImage());
+    /// Bars of that type over a sky backdrop in scene, running after one frame.
+    Navi* showBarsOverSky(const std::string& type, engine::Scene* scene) {
+        scene->addChild(engine::LayerColor::create(pixels::kSky, DISPLAY_WIDTH, DISPLAY_HEIGHT), 1, "sky");
+        return showBars(type, scene);
     }
 
-    /// Pixel at a world point (origin bottom left) of a shot.
-    static uint32_t at(const engine::Image& image, const Vec2& p) {
-        return image.getPixel(static_cast<int>(p.x), image.getHeight() - 1 - static_cast<int>(p.y));
+    static void checkBarsAreDrawn(const Image& shot, const Navi* navi) {
+        EXPECT_FALSE(isSky(pixels::at(shot, centreOf(navi->getGameButton())))) << "play button";
+        EXPECT_FALSE(isSky(pixels::at(shot, centreOf(navi->getShopButton())))) << "shop button";
+        EXPECT_FALSE(isSky(pixels::at(shot, Vec2(DISPLAY_WIDTH / 2.f, DISPLAY_HEIGHT - 2.f)))) << "top bar";
+        EXPECT_FALSE(isSky(pixels::at(shot, Vec2(DISPLAY_WIDTH / 2.f, navi->getBotHeight() / 2.f)))) << "bottom bar";
+        EXPECT_TRUE(isSky(pixels::at(shot, Vec2(DISPLAY_WIDTH / 2.f, 0.35f * DISPLAY_HEIGHT)))) << "the middle stays free";
     }
-    static bool isSky(uint32_t c) {
-        return engine::testing::colorNear(c, engine::Image::rgba(kSky.r, kSky.g, kSky.b, 255), 6);
-    }
+};
 
-    void checkBarsAreDrawn(const engine::Image& shot, const Navi* navi) {
-        EXPECT_FALSE(isSky(at(shot, centreOf(navi->getGameButton())))) << "play button";
-        EXPECT_FALSE(isSky(at(shot, centreOf(navi->getShopButton())))) << "shop button";
-        EXPECT_FALSE(isSky(at(shot, Vec2(DISPLAY_WIDTH / 2.f, DISPLAY_HEIGHT - 2.f)))) << "top bar";
-        EXPECT_FALSE(isSky(at(shot, Vec2(DISPLAY_WIDTH / 2.f, navi->getBotHeight() / 2.f)))) << "bottom bar";
-        EXPECT_TRUE(isSky(at(shot, Vec2(DISPLAY_WIDTH / 2.f, 0.35f * DISPLAY_HEIGHT)))) << "the middle stays free";
-    }
-
-    engine::GLRenderer* gl = nullptr;
+/// The same on a tablet's frame, which the headless GL draws at from the start.
+class NaviTabletScreenshotTest : public NaviScreenshotTest {
+protected:
+    NaviTabletScreenshotTest() : NaviScreenshotTest(unlaunchedHarness(kTabletWidth, kTabletHeight, kTabletDpi)) {}
 };
 
 TEST_F(NaviScreenshotTest, PhoneBarsAndPreview) {
     Navi* navi = lobbyWithBars();
-    engine::RefPtr<engine::Image> bars = shoot("bars_720x1280.png");
+    RefPtr<Image> bars = shootImage("bars_720x1280.png");
     ASSERT_TRUE(bars);
     checkBarsAreDrawn(*bars, navi);
 
     navi->getExpBar()->openPreview();
     harness.advance(0.7);
-    engine::RefPtr<engine::Image> preview = shoot("preview_720x1280.png");
+    RefPtr<Image> preview = shootImage("preview_720x1280.png");
     ASSERT_TRUE(preview);
-    EXPECT_FALSE(isSky(at(*preview, centreOf(navi->getExpBar()->getBanner())))) << "banner";
+    EXPECT_FALSE(isSky(pixels::at(*preview, centreOf(navi->getExpBar()->getBanner())))) << "banner";
 }
 
-TEST_F(NaviScreenshotTest, TabletBarsAndPreview) {
-    useScreen(1536.f, 2048.f, 264);
+TEST_F(NaviTabletScreenshotTest, TabletBarsAndPreview) {
+    useScreen(kTabletWidth, kTabletHeight, kTabletDpi);
     Navi::Hooks hooks;
     hooks.avatarTitle = [] { return std::string("Nussknacker"); };
     Navi::setHooks(hooks);
     Navi* navi = lobbyWithBars();
-    engine::RefPtr<engine::Image> bars = shoot("bars_1536x2048.png");
+    RefPtr<Image> bars = shootImage("bars_1536x2048.png");
     ASSERT_TRUE(bars);
     checkBarsAreDrawn(*bars, navi);
 
     navi->getExpBar()->openPreview();
     harness.advance(0.7);
-    engine::RefPtr<engine::Image> preview = shoot("preview_1536x2048.png");
+    RefPtr<Image> preview = shootImage("preview_1536x2048.png");
     ASSERT_TRUE(preview);
-    EXPECT_FALSE(isSky(at(*preview, centreOf(navi->getExpBar()->getRewardPanel())))) << "reward panel";
+    EXPECT_FALSE(isSky(pixels::at(*preview, centreOf(navi->getExpBar()->getRewardPanel())))) << "reward panel";
 }
 
 TEST_F(NaviScreenshotTest, FullBarInAGameScreen) {
     setProfile({.energy = 10, .coins = 35, .xp = xpAt(5, 0)});
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(engine::LayerColor::create(kSky, DISPLAY_WIDTH, DISPLAY_HEIGHT), 1, "sky");
-    Navi* navi = showBars(Navi::kTypeGame, scene);
+    Navi* navi = showBarsOverSky(Navi::kTypeGame, engine::Scene::create());
     ExpBar* bar = navi->getExpBar();
     bar->setXp(bar->getMax(), bar->getMax(), 5);
     harness.advance(0.5);
-    engine::RefPtr<engine::Image> shot = shoot("fullbar_game_720x1280.png");
+    RefPtr<Image> shot = shootImage("fullbar_game_720x1280.png");
     ASSERT_TRUE(shot);
     checkBarsAreDrawn(*shot, navi);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the energy popup, house-ad screen and settings dialog tests:
-// a headless engine on the test clock with a phone's screen globals (720 ×
-// 1280 at 320 dpi), the baked asset pack, the game font and level table, a
+// the game's harness, not launched, on the test clock with a phone's screen
+// globals (720 × 1280 at 320 dpi), the baked asset pack, the game font and level table, a
 // fresh store, the sound engine on the recording null audio backend, a
 // recording host with the platform and ads modules registered, and the
 // lobby's dialogs handed to the bars.
@@ -34,6 +34,8 @@
 #include "platform/PlatformModule.h"
 #include "platform/SoundEngine.h"
 #include "platform/SoundEngineImpl.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/engine/EngineHarness.h"
 
@@ -60,6 +62,9 @@ protected:
     static constexpr float kWidth = 720.f;
     static constexpr float kHeight = 1280.f;
     static constexpr int kDpi = 320;
+
+    explicit PopupsTest(const GameHarness::Options& options = unlaunchedHarness(kWidth, kHeight, kDpi))
+        : game(options) {}
 
     void SetUp() override {
         setScreenGlobals(kWidth, kHeight, kDpi);
@@ -149,8 +154,9 @@ protected:
         return out;
     }
 
-    engine::testing::EngineHarness harness;
-    vn::testing::RecordingHost host;
+    GameHarness game;
+    engine::testing::EngineHarness& harness = game.engineHarness();
+    vn::testing::RecordingHost& host = game.host();
     CountingLobby* lobby = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// Shared set-up of the achievement and quest tests: a headless engine on the
-// test clock with a phone's screen globals, the game font and level table,
+// Shared set-up of the achievement and quest tests: the game's harness, not
+// launched, on the test clock with a phone's screen globals (or the harness's), the game font and level table,
 // the catalogue, a fresh store with a first-run profile, and a lobby that
 // records what the quest list and dialog ask of it. showLobby/showScene build
 // a scene with the bars, the quests button and both panels, as the lobby does.
@@ -28,6 +28,8 @@
 #include "lobby/Lobby.h"
 #include "lobby/QuestView.h"
 #include "lobby/Shop.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/ScreenshotTest.h"
 #include "tests/support/engine/EngineHarness.h"
 
 namespace progress_test {
@@ -68,14 +70,18 @@ protected:
     ProgressShop() = default;
 };
 
-class ProgressTest : public engine::testing::EngineTest {
+class ProgressTest : public ::testing::Test {
 protected:
     static constexpr float kPhoneWidth = 720.f;
     static constexpr float kPhoneHeight = 1280.f;
     static constexpr int kPhoneDpi = 320;
     static constexpr int kNaviZ = 75;
 
-    void SetUp() override { useScreen(kPhoneWidth, kPhoneHeight, kPhoneDpi); }
+    /// options: a harness that is not launched; its frame and density are the screen's.
+    explicit ProgressTest(const GameHarness::Options& options = unlaunchedHarness(kPhoneWidth, kPhoneHeight, kPhoneDpi))
+        : game(options), _screen(options.frameSize), _dpi(static_cast<int>(options.dpi)) {}
+
+    void SetUp() override { useScreen(_screen.width, _screen.height, _dpi); }
 
     void useScreen(float width, float height, int dpi) {
         harness.setFrameSize(engine::Size(width, height));
@@ -147,11 +153,17 @@ protected:
         return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
     }
 
+    GameHarness game;
+    engine::testing::EngineHarness& harness = game.engineHarness();
     ProgressLobby* lobby = nullptr;
     Navi* navi = nullptr;
     Button* questButton = nullptr;
     AchievementView* achievements = nullptr;
     QuestView* quests = nullptr;
+
+private:
+    engine::Size _screen;
+    int _dpi;
 };
 
 }  // namespace progress_test

@@ -7,15 +7,14 @@
 #include <string>
 
 #include "engine/nodes/LayerColor.h"
-#include "engine/nodes/RenderTexture.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 #include "foundation/User.h"
 #include "lobby/Achievements.h"
 #include "lobby/QuestDetails.h"
 #include "lobby/Quests.h"
-#include "tests/engine/render/render_test_support.h"
 #include "tests/lobby/progress_fixture.h"
+#include "tests/support/ScreenshotTest.h"
 
 namespace progress_test {
 namespace {
@@ -27,49 +26,28 @@ using engine::Size;
 constexpr float kWidth = 360.f;
 constexpr float kHeight = 640.f;
 constexpr int kDpi = 160;
-const engine::Color4B kSky(120, 190, 230, 255);
 
-class ProgressScreenshotTest : public ProgressTest {
+class ProgressScreenshotTest : public ScreenshotTest<ProgressTest> {
 protected:
-    void SetUp() override {
-        gl = engine::testing::sharedGLRenderer();
-        if (!gl) GTEST_SKIP() << "no OpenGL ES 2 context could be made (SDL offscreen video driver with EGL)";
-        useScreen(kWidth, kHeight, kDpi);
-        harness.director()->setRenderer(gl);
-    }
+    /// Straight into the build folder, as progress_<name>.png.
+    ProgressScreenshotTest()
+        : ScreenshotTest(unlaunchedHarness(kWidth, kHeight, kDpi), Screenshots::inBuildFolder("")) {}
+
     void TearDown() override {
-        if (gl) engine::TextureCache::getInstance().removeAllTextures();
+        if (!IsSkipped()) engine::TextureCache::getInstance().removeAllTextures();
     }
 
     void showSkyLobby() {
         lobby = ProgressLobby::create();
-        lobby->addChild(engine::LayerColor::create(kSky), -10);
+        lobby->addChild(engine::LayerColor::create(pixels::kSky), -10);
         showScene(lobby);
     }
 
-    /// Draws the running scene at the screen's size, saves it as
-    /// progress_<name>.png in the build folder and returns it.
-    RefPtr<Image> shoot(const std::string& name) {
+    /// One more frame, then the running scene saved as progress_<name>.png and returned.
+    RefPtr<Image> shootFrame(const std::string& name) {
         harness.frames(1);
-        engine::RenderTexture* rt = engine::RenderTexture::create(static_cast<int>(kWidth), static_cast<int>(kHeight));
-        EXPECT_NE(rt, nullptr);
-        if (!rt) return {};
-        rt->beginWithClear(0.f, 0.f, 0.f, 1.f);
-        rt->visit(harness.runningScene());
-        rt->end();
-        EXPECT_TRUE(rt->saveToFile(std::string(VQ_BINARY_DIR) + "/progress_" + name + ".png"));
-        return RefPtr<Image>(rt->newImage());
+        return shootImage("progress_" + name + ".png");
     }
-
-    /// Pixel at a world point (origin bottom-left).
-    static uint32_t at(const Image& image, float x, float y) {
-        return image.getPixel(static_cast<int>(x), image.getHeight() - 1 - static_cast<int>(y));
-    }
-    static bool isSky(uint32_t pixel) {
-        return engine::testing::colorNear(pixel, Image::rgba(kSky.r, kSky.g, kSky.b, 255), 6);
-    }
-
-    engine::GLRenderer* gl = nullptr;
 };
 
 TEST_F(ProgressScreenshotTest, AchievementPanel) {
@@ -83,11 +61,11 @@ TEST_F(ProgressScreenshotTest, AchievementPanel) {
     showSkyLobby();
     achievements->slideIn();
     harness.advance(0.6);
-    RefPtr<Image> frame = shoot("achievements");
+    RefPtr<Image> frame = shootFrame("achievements");
     ASSERT_TRUE(frame);
     // The rows cover the middle of the screen from edge to edge.
-    EXPECT_FALSE(isSky(at(*frame, 0.5f * kWidth, 0.6f * kHeight)));
-    EXPECT_FALSE(isSky(at(*frame, 0.97f * kWidth, 0.6f * kHeight)));
+    EXPECT_FALSE(pixels::isSky(pixels::at(*frame, 0.5f * kWidth, 0.6f * kHeight)));
+    EXPECT_FALSE(pixels::isSky(pixels::at(*frame, 0.97f * kWidth, 0.6f * kHeight)));
 }
 
 TEST_F(ProgressScreenshotTest, QuestList) {
@@ -100,9 +78,9 @@ TEST_F(ProgressScreenshotTest, QuestList) {
     showSkyLobby();
     quests->slideIn();
     harness.advance(0.6);
-    RefPtr<Image> frame = shoot("quests");
+    RefPtr<Image> frame = shootFrame("quests");
     ASSERT_TRUE(frame);
-    EXPECT_FALSE(isSky(at(*frame, 0.5f * kWidth, 0.6f * kHeight)));
+    EXPECT_FALSE(pixels::isSky(pixels::at(*frame, 0.5f * kWidth, 0.6f * kHeight)));
 }
 
 TEST_F(ProgressScreenshotTest, QuestDialogs) {
@@ -123,10 +101,10 @@ TEST_F(ProgressScreenshotTest, QuestDialogs) {
                              Shot{QuestDetails::kPreviewId, "details_preview"}}) {
         quests->showQuestDetail(shot.id);
         harness.advance(0.3);
-        RefPtr<Image> frame = shoot(shot.name);
+        RefPtr<Image> frame = shootFrame(shot.name);
         ASSERT_TRUE(frame);
         // The dialog's cream frame fills the middle.
-        const uint32_t middle = at(*frame, 0.1f * kWidth, 0.5f * kHeight);
+        const uint32_t middle = pixels::at(*frame, 0.1f * kWidth, 0.5f * kHeight);
         EXPECT_GT(engine::testing::red(middle), 180) << shot.name << std::hex << middle;
         quests->closePopup();
         harness.advance(0.3);
@@ -138,7 +116,7 @@ TEST_F(ProgressScreenshotTest, QuestDialogs) {
     harness.advance(0.3);
     quests->getDetails()->getClaimButton()->trigger();
     harness.advance(1.6);
-    RefPtr<Image> frame = shoot("details_claiming");
+    RefPtr<Image> frame = shootFrame("details_claiming");
     ASSERT_TRUE(frame);
 }
 
