@@ -26,6 +26,10 @@
 namespace resulttest {
 namespace {
 
+/// From a tap on a slot until the tips dialog's buttons take taps, and from its close until it is gone.
+constexpr double kDialogOpenSeconds = 0.2;
+constexpr double kDialogCloseSeconds = 0.3;
+
 class NutbarTest : public gametest::GameRoundTest {
 protected:
     /// A scene past its overlay, the pair open; the tips tutorial counted as done.
@@ -45,6 +49,20 @@ protected:
     /// Taps a button at the centre of its touch zone.
     void press(engine::Node* button) { game.tap(button->convertToWorldSpace(engine::Vec2())); }
     void pressSlot(int slot) { press(bar->getSlotButtons().at(static_cast<size_t>(slot))); }
+
+    /// A wrong answer in the first slot with tips in the store, and its dialog
+    /// opened by a tap and settled.
+    void openFirstSlotWithTips(int tips) {
+        Storage::write(Nutbar::kTipsKey, tips);
+        bar->updateProgress(false);
+        pressSlot(0);
+        game.advance(kDialogOpenSeconds);
+    }
+
+    void closeDialog() {
+        dialog()->close();
+        game.advance(kDialogCloseSeconds);
+    }
 
     TipsDialog* dialog() const { return bar->getDialog(); }
     bool shows(const char* part) const { return dialog()->part(part)->isVisible(); }
@@ -116,16 +134,14 @@ TEST_F(NutbarTest, ATipRevealsTheQuestionAndItsAnswerOnce) {
     EXPECT_EQ(labelOf(TipsDialog::kQuestionName), "Frage 0");
     EXPECT_EQ(labelOf(TipsDialog::kAnswerName), "Antwort 0");
     EXPECT_TRUE(scene->actionsRunning()) << "the countdown waits while the dialog is open";
-    dialog()->close();
-    game.advance(0.3);
+    closeDialog();
 
     // No tips left: the other slot shows the offers...
     pressSlot(1);
     EXPECT_TRUE(shows(TipsDialog::kBuyName));
     EXPECT_TRUE(shows(TipsDialog::kVideoName));
     EXPECT_FALSE(shows(TipsDialog::kAnswerName));
-    dialog()->close();
-    game.advance(0.3);
+    closeDialog();
     // ...and the revealed one still its question and answer, for free.
     pressSlot(0);
     EXPECT_TRUE(shows(TipsDialog::kQuestionName));
@@ -142,8 +158,7 @@ TEST_F(NutbarTest, ClosingPutsTheCountdownBackAsItWas) {
     ASSERT_FALSE(scene->actionsRunning());
     pressSlot(0);
     EXPECT_TRUE(scene->actionsRunning());
-    dialog()->close();
-    game.advance(0.3);
+    closeDialog();
     EXPECT_FALSE(scene->actionsRunning()) << "an open pair runs again";
     EXPECT_FALSE(timer->isPaused());
 
@@ -153,8 +168,7 @@ TEST_F(NutbarTest, ClosingPutsTheCountdownBackAsItWas) {
     timer->resume();
     timer->pauseTimer();
     pressSlot(0);
-    dialog()->close();
-    game.advance(0.3);
+    closeDialog();
     EXPECT_TRUE(scene->actionsRunning());
     EXPECT_TRUE(timer->isTimerPaused());
     EXPECT_FALSE(timer->isPaused());
@@ -162,11 +176,8 @@ TEST_F(NutbarTest, ClosingPutsTheCountdownBackAsItWas) {
 
 TEST_F(NutbarTest, BuyingTipsCostsFiveCoins) {
     start();
-    Storage::write(Nutbar::kTipsKey, 0);
     User::setCoins(7);
-    bar->updateProgress(false);
-    pressSlot(0);
-    game.advance(0.2);
+    openFirstSlotWithTips(0);
     press(dialog()->getBuyButton());
     EXPECT_EQ(User::getCoins(), 2);
     EXPECT_EQ(Storage::read(Nutbar::kTipsKey, 0), TipsDialog::kPurchaseTips);
@@ -178,18 +189,15 @@ TEST_F(NutbarTest, BuyingTipsCostsFiveCoins) {
     EXPECT_FALSE(bar->getRevealed()[0]) << "bought tips are spent on the next tap";
 
     pressSlot(0);
-    game.advance(0.2);
+    game.advance(kDialogOpenSeconds);
     EXPECT_TRUE(bar->getRevealed()[0]);
     EXPECT_EQ(Storage::read(Nutbar::kTipsKey, 0), TipsDialog::kPurchaseTips - 1);
 }
 
 TEST_F(NutbarTest, TooFewCoinsBuyNothing) {
     start();
-    Storage::write(Nutbar::kTipsKey, 0);
     User::setCoins(4);
-    bar->updateProgress(false);
-    pressSlot(0);
-    game.advance(0.2);
+    openFirstSlotWithTips(0);
     press(dialog()->getBuyButton());
     EXPECT_EQ(User::getCoins(), 4);
     EXPECT_EQ(Storage::read(Nutbar::kTipsKey, 0), 0);
@@ -202,11 +210,8 @@ TEST_F(NutbarTest, ACompletedVideoRevealsTheAnswerAtOnce) {
         start();
         vn::AdsModule::reset();
         Storage::write("sound_muted", muted);
-        Storage::write(Nutbar::kTipsKey, 0);
         game.host().clear();
-        bar->updateProgress(false);
-        pressSlot(0);
-        game.advance(0.2);
+        openFirstSlotWithTips(0);
         press(dialog()->getVideoButton());
         const auto sent = game.host().commands("ads", "playVideo");
         ASSERT_EQ(sent.size(), 1u);
@@ -224,10 +229,7 @@ TEST_F(NutbarTest, ACompletedVideoRevealsTheAnswerAtOnce) {
 TEST_F(NutbarTest, AnUnavailableVideoUnlocksAndGivesNothing) {
     start();
     vn::AdsModule::reset();
-    Storage::write(Nutbar::kTipsKey, 0);
-    bar->updateProgress(false);
-    pressSlot(0);
-    game.advance(0.2);
+    openFirstSlotWithTips(0);
     press(dialog()->getVideoButton());
     game.host().clear();
     game.sendHostEvent("ads", "onReceivedVideoState", "{\"state\":\"unavailable\"}");
@@ -240,10 +242,7 @@ TEST_F(NutbarTest, AnUnavailableVideoUnlocksAndGivesNothing) {
 TEST_F(NutbarTest, OnlyItsOwnVideoCounts) {
     start();
     vn::AdsModule::reset();
-    Storage::write(Nutbar::kTipsKey, 0);
-    bar->updateProgress(false);
-    pressSlot(0);
-    game.advance(0.2);
+    openFirstSlotWithTips(0);
     // Somebody else's request is open: nothing is sent and the dialog stays usable.
     vn::AdsModule::playVideo(true);
     game.host().clear();
@@ -297,11 +296,10 @@ TEST_F(NutbarTest, TheTutorialsFreeOfferGivesFiveTips) {
     Storage::write(Nutbar::kTipsKey, 1);
     bar->updateProgress(false);
     pressSlot(0);
-    dialog()->close();
-    game.advance(0.3);
+    closeDialog();
     scene->tutorial = true;
     bar->openDialog(0);
-    game.advance(0.2);
+    game.advance(kDialogOpenSeconds);
     engine::Node* free = dialog()->part(TipsDialog::kFreeName);
     ASSERT_NE(free, nullptr);
     EXPECT_FALSE(shows(TipsDialog::kAnswerName));
