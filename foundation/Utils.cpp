@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/core/Node.h"
+
 namespace {
 
 constexpr char kBreakMark[] = "- ";
@@ -122,4 +124,15 @@ Categorys Utils::getCatEnum(const std::string& name) {
     if (name == "Natur") return CAT_NATUR;
     if (name == "Geschichte") return CAT_GESCHICHTE;
     return CAT_ALLGEMEIN;
+}
+
+void Utils::placeAmountAndCoin(engine::Node* label, engine::Node* coin, const engine::Vec2& centre, float gapShare,
+                               float spanShare) {
+    if (!label || !coin) return;
+    label->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE_LEFT);
+    const float labelWidth = label->getContentSize().width;
+    const float coinWidth = coin->getContentSize().width;
+    const float left = centre.x - 0.5f * (labelWidth + spanShare * coinWidth);
+    label->setPosition(engine::Vec2(left, centre.y));
+    coin->setPosition(engine::Vec2(left + labelWidth + gapShare * coinWidth, centre.y));
 }

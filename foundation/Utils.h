@@ -98,6 +98,14 @@ public:
     /// Always false: the game runs on one mobile platform only.
     static bool isIOS();
 
+    /// Lays an amount and its coin out on one line centred on centre (both
+    /// in the same parent space): the label first (its anchor becomes middle
+    /// left), then the coin (anchor middle) with its centre gapShare of its
+    /// width after the label's end. The pair counts as the label's width plus
+    /// spanShare coin widths when it is centred. Null nodes: nothing moves.
+    static void placeAmountAndCoin(engine::Node* label, engine::Node* coin, const engine::Vec2& centre,
+                                   float gapShare, float spanShare);
+
     /// Stops the node's action with tag, gives action that tag and runs it.
     static void replaceAction(engine::Node* node, int tag, engine::Action* action);
 

@@ -103,6 +103,8 @@ constexpr float kBuySize[2] = {0.7f, 0.15f};
 constexpr float kBuySpriteScale = 0.1f;
 constexpr float kBuyPriceFont = 0.6f;
 constexpr float kBuyCoinHeight = 0.85f;
+constexpr float kBuyCoinGap = 0.5f;  // coin centre after the price, of the coin width
+constexpr float kBuyCoinSpan = 1.f;  // coin widths the centred pair counts
 constexpr float kBuyY = 0.75f;
 constexpr float kBuyPulse = 1.1f;
 constexpr float kBuyPulseTime = 0.6f;
@@ -366,13 +368,8 @@ Button* CategoryPopup::_createTile(int slot, int id, const std::string& icon, bo
         content->addChild(label, kTileInfoZ);
     } else {
         Label* label = Utils::createLabel(Utils::intToString(price), tw / kPriceFont);
-        label->setAnchorPoint(kMiddleLeft);
         Node* coin = Utils::createNodeWithSprite(kCoinPicture, Size(0.f, kTileCoinHeight * th), kMiddle);
-        const float pw = label->getContentSize().width;
-        const float cw = coin->getContentSize().width;
-        const float px = q.x - 0.5f * (pw + kPriceGap * cw);
-        label->setPosition(px, q.y);
-        coin->setPosition(px + pw + kCoinGap * cw, q.y);
+        Utils::placeAmountAndCoin(label, coin, q, kCoinGap, kPriceGap);
         content->addChild(label, kTileInfoZ);
         content->addChild(coin, kTileCoinZ);
     }
@@ -454,13 +451,9 @@ void CategoryPopup::_updateDetailList(int id) {
     }
     Label* priceLabel = Label::create(Utils::intToString(price), GAME_FONT, kBuyPriceFont * buySize.height);
     priceLabel->setColor(engine::Color3B(255, 255, 255));
-    priceLabel->setAnchorPoint(kMiddleLeft);
     Node* coin = Utils::createNodeWithSprite(kCoinPicture, Size(0.f, kBuyCoinHeight * buySize.height), kMiddle);
-    const float pw = priceLabel->getContentSize().width;
-    const float cw = coin->getContentSize().width;
-    const float left = 0.5f * buySize.width - 0.5f * (pw + cw);
-    priceLabel->setPosition(left, 0.5f * buySize.height);
-    coin->setPosition(left + pw + 0.5f * cw, 0.5f * buySize.height);
+    Utils::placeAmountAndCoin(priceLabel, coin, Vec2(0.5f * buySize.width, 0.5f * buySize.height), kBuyCoinGap,
+                              kBuyCoinSpan);
     buy->addChild(priceLabel, 1, "label");
     buy->addChild(coin, 2, "icon");
     Button* buyButton = Button::create([this, id] { _buyItem(id); }, buy, kBuyPress, -(_lockId + 1));
