@@ -1162,25 +1162,13 @@ void ResultScreen::_showKeepPlaying() {
 void ResultScreen::_leaveScene() {
     using namespace engine;
     if (_leaving) return;
-    _leaving = true;
-    Storage::write(Navi::kNaviBackKey, true);
-    for (Button* button : {_replayButton, _continueButton}) {
-        if (!button) continue;
-        button->stopAllActions();
-        button->lock(kLockId);
-        button->runAction(Sequence::create(DelayTime::create(0.2f), ScaleTo::create(0.4f, 0.f)));
-    }
+    _beginLeaving();
     const bool levelUp = Storage::read("levelUp", false);
     if (_avatar) {
         // The next scene comes at the end of the avatar's current cycle; an
         // avatar without animations would never report one, hence the fallback.
         _avatar->setCompleteListener([this, levelUp](int, const std::string&, int) { _replaceScene(levelUp); });
-        const Vec2 p = _avatar->getDefaultPosition();
-        _avatar->runAction(Sequence::create(
-            DelayTime::create(0.6f), Spawn::create(EaseOut::create(ScaleTo::create(0.4f, _avatar->getDefaultScale()), 0.5f),
-                                                   EaseOut::create(MoveTo::create(0.4f, p), 0.5f))));
-        _avatar->setDefaultState();
-        _avatar->setTimeScale(1.5f);
+        _sendAvatarBack(_avatar->getDefaultPosition());
     }
     scheduleOnce([this, levelUp](float) { _replaceScene(levelUp); }, kLeaveFallback, kLeaveKey);
 }

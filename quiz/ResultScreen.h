@@ -200,6 +200,12 @@ protected:
     /// The whole exit in its order: level-up scene, rating overlay, house-ad
     /// screen, lobby (the first and last through _leaveScene).
     void _startExit();
+    /// The exit has begun (once, whichever way it goes): the leaving state,
+    /// the lobby's back-from-a-round flag, both buttons locked and shrinking.
+    void _beginLeaving();
+    /// The avatar (not null) goes back to its own scale at to and plays its
+    /// default mood faster, so that its current pass ends soon.
+    void _sendAvatarBack(const engine::Vec2& to);
     /// Whether the house-ad screen is due; counts every check.
     bool _checkAds();
     void _switchToAds();

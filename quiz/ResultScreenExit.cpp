@@ -161,14 +161,7 @@ void ResultScreen::_startExit() {
         _leaveScene();
         return;
     }
-    _leaving = true;
-    Storage::write(Navi::kNaviBackKey, true);
-    for (Button* button : {_replayButton, _continueButton}) {
-        if (!button) continue;
-        button->stopAllActions();
-        button->lock(kLock);
-        button->runAction(Sequence::create(DelayTime::create(kButtonsPause), ScaleTo::create(kButtonsOut, 0.f)));
-    }
+    _beginLeaving();
     if (!_avatar) {
         if (rating) {
             _initRatingScreen();
@@ -194,13 +187,30 @@ void ResultScreen::_startExit() {
         }
     };
     _avatar->setCompleteListener([step](int, const std::string&, int) { step(); });
+    _sendAvatarBack(p);
+    scheduleOnce([step](float) { step(); }, passSeconds(_avatar) + kPassFallbackMargin, kExitFallbackKey);
+}
+
+void ResultScreen::_beginLeaving() {
+    using namespace engine;
+    _leaving = true;
+    Storage::write(Navi::kNaviBackKey, true);
+    for (Button* button : {_replayButton, _continueButton}) {
+        if (!button) continue;
+        button->stopAllActions();
+        button->lock(kLock);
+        button->runAction(Sequence::create(DelayTime::create(kButtonsPause), ScaleTo::create(kButtonsOut, 0.f)));
+    }
+}
+
+void ResultScreen::_sendAvatarBack(const engine::Vec2& to) {
+    using namespace engine;
     _avatar->runAction(Sequence::create(
         DelayTime::create(kAvatarPause),
         Spawn::create(EaseOut::create(ScaleTo::create(kAvatarMove, _avatar->getDefaultScale()), kAvatarEase),
-                      EaseOut::create(MoveTo::create(kAvatarMove, p), kAvatarEase))));
+                      EaseOut::create(MoveTo::create(kAvatarMove, to), kAvatarEase))));
     _avatar->setDefaultState();
     _avatar->setTimeScale(kLeaveTimeScale);
-    scheduleOnce([step](float) { step(); }, passSeconds(_avatar) + kPassFallbackMargin, kExitFallbackKey);
 }
 
 bool ResultScreen::_checkAds() {
