@@ -50,7 +50,8 @@ void readObjectFile(const std::string& path, rapidjson::Document& document) {
     document.SetObject();
     if (text.empty()) return;
     rapidjson::Document parsed;
-    parsed.Parse(text.c_str());
+    // Iterative, so a file nested thousands deep cannot run the stack out.
+    parsed.Parse<rapidjson::kParseIterativeFlag>(text.c_str());
     if (parsed.HasParseError() || !parsed.IsObject()) {
         VQ_WARN("Game-services file '%s' is damaged; starting it again.", path.c_str());
         return;

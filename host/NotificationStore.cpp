@@ -56,7 +56,8 @@ void NotificationStore::_load() {
     std::stringstream content;
     content << file.rdbuf();
     rapidjson::Document document;
-    document.Parse(content.str().c_str());
+    // Iterative, so a file nested thousands deep cannot run the stack out.
+    document.Parse<rapidjson::kParseIterativeFlag>(content.str().c_str());
     if (document.HasParseError() || !document.IsArray()) {
         VQ_WARN("Notification file '%s' is damaged; starting without notifications.", _path.c_str());
         return;

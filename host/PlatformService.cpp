@@ -118,7 +118,8 @@ void PlatformService::_trackInstall(const ParsedCommand& command) {
     const std::string previous = readFile(path);
     if (!previous.empty()) {
         rapidjson::Document document;
-        document.Parse(previous.c_str());
+        // Iterative, so a file nested thousands deep cannot run the stack out.
+        document.Parse<rapidjson::kParseIterativeFlag>(previous.c_str());
         if (!document.HasParseError() && document.IsObject()) {
             if (document.HasMember("firstSeen") && document["firstSeen"].IsNumber()) {
                 firstSeen = document["firstSeen"].GetDouble();

@@ -15,7 +15,9 @@ constexpr size_t kMaxIntTextLength = 11;
 
 HostEventData::HostEventData(const std::string& module, const std::string& event, const std::string& data)
     : _module(module), _event(event) {
-    _document.Parse(data.c_str(), data.size());
+    // Iterative: a hostile host could nest arrays deep enough to run a
+    // recursive parser out of stack.
+    _document.Parse<rapidjson::kParseIterativeFlag>(data.c_str(), data.size());
     if (_document.HasParseError()) {
         VQ_WARN("Host event %s/%s dropped: data is not JSON (%s at %zu).", _module.c_str(), _event.c_str(),
                 rapidjson::GetParseError_En(_document.GetParseError()), _document.GetErrorOffset());
