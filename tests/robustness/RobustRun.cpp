@@ -172,13 +172,26 @@ void RobustRunTest::writeHostConfig(const std::string& text) {
     ASSERT_TRUE(app::testing::writeTextFile(data() / "host.conf", text));
 }
 
+namespace {
+
+RunResult playFile(const fs::path& dir, const fs::path& assets, const fs::path& script, unsigned seed) {
+    app::testing::ProgramRun run(dir);
+    run.setSeed(seed);
+    return run.play(script, {"--size", std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight), "--dpi",
+                             std::to_string(kFrameDpi), "--assets", assets.string()});
+}
+
+}  // namespace
+
 RunResult RobustRunTest::play(const std::string& script, unsigned seed) {
     const fs::path source = app::testing::sourceScript("robustness", script);
     EXPECT_TRUE(fs::exists(source)) << source;
-    app::testing::ProgramRun run(_dir);
-    run.setSeed(seed);
-    return run.play(source, {"--size", std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight), "--dpi",
-                             std::to_string(kFrameDpi), "--assets", _assets.string()});
+    return playFile(_dir, _assets, source, seed);
+}
+
+RunResult RobustRunTest::playText(const std::string& name, const std::string& text, unsigned seed) {
+    EXPECT_TRUE(app::testing::writeTextFile(_dir / name, text));
+    return playFile(_dir, _assets, _dir / name, seed);
 }
 
 void RobustRunTest::expectCleanRun(const RunResult& run) {

@@ -6,8 +6,8 @@
 //
 // Each test gets a clean folder <build>/test-output/robustness/<Suite>.<Test>/
 // with "data/" (the writable folder) and, on request, "assets/". The program
-// runs in a 360x640 frame at 160 dpi: every frame is drawn through headless
-// GL, and a quarter of the phone's pixels keeps the sanitizer build quick.
+// runs in a 180x320 frame at 80 dpi: every frame is drawn through headless
+// GL, and a sixteenth of the phone's pixels keeps the sanitizer build quick.
 // Scripts therefore tap nodes by name, or points of that frame.
 
 #include <filesystem>
@@ -24,9 +24,9 @@ namespace robust {
 namespace fs = std::filesystem;
 
 /// Frame of every run, in pixels.
-constexpr int kFrameWidth = 360;
-constexpr int kFrameHeight = 640;
-constexpr int kFrameDpi = 160;
+constexpr int kFrameWidth = 180;
+constexpr int kFrameHeight = 320;
+constexpr int kFrameDpi = 80;
 /// Name of the store the game opens, and its save file in the writable folder.
 constexpr const char* kStoreName = "varnokQuiz";
 constexpr const char* kSaveFileName = "varnokQuiz.gamedata";
@@ -94,6 +94,8 @@ protected:
 
     /// Plays tests/robustness/scripts/<script> with the given seed.
     RunResult play(const std::string& script, unsigned seed = 7);
+    /// Plays a script made by the test (written into the test's folder as name).
+    RunResult playText(const std::string& name, const std::string& text, unsigned seed = 7);
 
     /// Status 0 and no sanitizer report.
     static void expectCleanRun(const RunResult& run);

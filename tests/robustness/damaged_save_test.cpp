@@ -105,6 +105,9 @@ const Damage kDamages[] = {
     {"zero_bytes", [](const std::string&) { return std::string(); }, "is empty or unreadable"},
 };
 
+// Test names in listings show the damage, not the bytes of the case.
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
+
 class DamagedSaveTest : public RobustRunTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(DamagedSaveTest, StartsLikeAFirstStartAndKeepsTheDamagedFileAside) {
