@@ -190,7 +190,9 @@ void LocalGameServices::_openSnapshots(const ParsedCommand& command) {
             _context.note(kModule, "openSnapshots", "no snapshot stored to load");
             return;
         }
-        _context.sendEvent(kModule, "onLoadedSnapshot", JsonText().add("data", stored["data"].GetString()).str(),
+        // By its length: a NUL inside the stored text must not cut it short.
+        const std::string text(stored["data"].GetString(), stored["data"].GetStringLength());
+        _context.sendEvent(kModule, "onLoadedSnapshot", JsonText().add("data", text).str(),
                            _context.config().latencySeconds);
         return;
     }
