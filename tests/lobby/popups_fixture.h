@@ -67,13 +67,7 @@ protected:
         : game(options) {}
 
     void SetUp() override {
-        setScreenGlobals(kWidth, kHeight, kDpi);
-        GAME_FONT = kGameFontPath;
-        GAME_TEXT_COLOR = kGameTextColor;
-        GAME_TIME_PER_ENERGY = kTimePerEnergy;
-        fillLevelTable();
-        if (!SHOP) SHOP = ShopConfig::create();
-        Storage::init(kStoreName);
+        setUpGameGlobals(kWidth, kHeight, kDpi);
         engine::AudioEngine::reset();
         vn::SoundEngine::init();
         // Per-effect volumes reach the recorded mixer through the host's helper, as in the program.

@@ -85,13 +85,7 @@ protected:
 
     void useScreen(float width, float height, int dpi) {
         harness.setFrameSize(engine::Size(width, height));
-        setScreenGlobals(width, height, dpi);
-        GAME_FONT = kGameFontPath;
-        GAME_TEXT_COLOR = kGameTextColor;
-        GAME_TIME_PER_ENERGY = kTimePerEnergy;
-        fillLevelTable();
-        if (!SHOP) SHOP = ShopConfig::create();
-        Storage::init("varnokQuiz");
+        setUpGameGlobals(width, height, dpi);
         User::setMaxEnergy(10);
         User::setEnergy(10);
         User::setCoins(20);

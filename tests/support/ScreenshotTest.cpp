@@ -7,6 +7,10 @@
 #include "engine/core/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/gl/GLRenderer.h"
+#include "foundation/Globals.h"
+#include "foundation/ShopConfig.h"
+#include "foundation/StartScene.h"
+#include "foundation/Storage.h"
 
 GameHarness::Options withOffscreenGL(GameHarness::Options options) {
     options.offscreenGL = true;
@@ -19,6 +23,16 @@ GameHarness::Options unlaunchedHarness(float width, float height, int dpi) {
     options.dpi = static_cast<float>(dpi);
     options.launch = false;
     return options;
+}
+
+void setUpGameGlobals(float width, float height, int dpi) {
+    setScreenGlobals(width, height, dpi);
+    GAME_FONT = kGameFontPath;
+    GAME_TEXT_COLOR = kGameTextColor;
+    GAME_TIME_PER_ENERGY = kTimePerEnergy;
+    fillLevelTable();
+    if (!SHOP) SHOP = ShopConfig::create();
+    Storage::init(StartScene::kStoreName);
 }
 
 Screenshots::Screenshots(GameHarness& game, std::string folder) : _game(game), _folder(std::move(folder)) {}

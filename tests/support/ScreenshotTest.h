@@ -29,6 +29,11 @@ GameHarness::Options withOffscreenGL(GameHarness::Options options = {});
 /// A harness that is not launched, for tests that run scenes of their own,
 /// on a frame of that size (pixels) and density.
 GameHarness::Options unlaunchedHarness(float width = 720.f, float height = 1280.f, int dpi = 320);
+/// What the launch sets before its first scene, for such tests: the screen
+/// globals of a frame, the game font and text colour, the energy refill time,
+/// the level table, the catalogue (made once) and the store (read again from
+/// the writable folder).
+void setUpGameGlobals(float width, float height, int dpi);
 
 /// Draws and saves the running scene of a harness made with offscreen GL.
 /// The harness must outlive it.
