@@ -76,6 +76,15 @@ std::string parseLine(const std::string& line, ScriptCommand& cmd) {
         if (!parseNumber(words[1], cmd.seconds) || cmd.seconds < 0.f) return "wait needs seconds >= 0";
         return "";
     }
+    if (name == "wait-for") {
+        cmd.kind = Kind::WaitFor;
+        const size_t cut = rest.find_last_of(" \t");
+        if (cut == std::string::npos) return "wait-for needs @NAME or a path and seconds";
+        cmd.argument = trim(rest.substr(0, cut));
+        if (!isNodeReference(cmd.argument)) return "wait-for needs @NAME or a path and seconds";
+        if (!parseNumber(rest.substr(cut + 1), cmd.seconds) || cmd.seconds < 0.f) return "wait-for needs seconds >= 0";
+        return "";
+    }
     if (name == "tap") {
         if (args == 2 && parseNumber(words[1], cmd.x1) && parseNumber(words[2], cmd.y1)) {
             cmd.kind = Kind::TapPoint;

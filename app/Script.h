@@ -4,6 +4,9 @@
 // at the bottom-left; times are seconds.
 //
 //   wait SECONDS                 let the game run
+//   wait-for @NAME|PATH SECONDS  let the game run until that node is there and
+//                                visible (checked before every frame), at most
+//                                SECONDS; for what a worker thread finishes
 //   tap X Y                      touch down, one frame, touch up
 //   tap @NAME                    the first visible node of that name (pre-order), at its centre
 //   tap PATH                     names from the running scene down, joined by "/"
@@ -29,7 +32,7 @@
 namespace app {
 
 struct ScriptCommand {
-    enum class Kind { Wait, TapPoint, TapNode, Drag, Back, Background, Foreground, Shot, Dump,
+    enum class Kind { Wait, WaitFor, TapPoint, TapNode, Drag, Back, Background, Foreground, Shot, Dump,
                       ExpectScene, ExpectNode, ExpectNoNode, ExpectText, ExpectStore, HostEvent, Quit };
 
     Kind kind = Kind::Quit;

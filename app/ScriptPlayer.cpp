@@ -1,5 +1,6 @@
 #include "app/ScriptPlayer.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -43,6 +44,11 @@ void ScriptPlayer::_touch(int phase, const Vec2& location) {
     if (phase == kEnded) view->handleTouchEnded(kFinger, location);
 }
 
+bool ScriptPlayer::_nodeShows(const std::string& reference) {
+    engine::Node* node = resolveNodeReference(Director::getInstance()->getRunningScene(), reference);
+    return node && isEffectivelyVisible(node);
+}
+
 void ScriptPlayer::_fail(const ScriptCommand& cmd, const std::string& reason) {
     _state = State::Failed;
     _failure = _name + ":" + ScriptError{cmd.line, cmd.source, reason}.describe();
@@ -66,6 +72,18 @@ void ScriptPlayer::beforeFrame(float dt) {
         if (_elapsed + kTimeEpsilon < _current->seconds) return;
         _phase = Phase::Idle;
         break;
+    case Phase::WaitingForNode:
+        _elapsed += dt;
+        if (_nodeShows(_current->argument)) {
+            _phase = Phase::Idle;
+            break;
+        }
+        if (_elapsed + kTimeEpsilon >= _current->seconds) {
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%g", static_cast<double>(_current->seconds));
+            _fail(*_current, "node '" + _current->argument + "' did not show within " + limit + " s");
+        }
+        return;
     case Phase::TapDown:
         _touch(kEnded, _tapPoint);
         _phase = Phase::Settle;
@@ -108,6 +126,11 @@ bool ScriptPlayer::_start(const ScriptCommand& cmd) {
         _elapsed = 0.0;
         if (cmd.seconds <= 0.f) return true;
         _phase = Phase::Waiting;
+        return false;
+    case Kind::WaitFor:
+        _elapsed = 0.0;
+        if (_nodeShows(cmd.argument)) return true;
+        _phase = Phase::WaitingForNode;
         return false;
     case Kind::TapPoint:
     case Kind::TapNode: {

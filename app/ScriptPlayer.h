@@ -54,13 +54,15 @@ public:
     const std::string& getFailure() const { return _failure; }
 
 private:
-    enum class Phase { Idle, Waiting, TapDown, Dragging, Settle };
+    enum class Phase { Idle, Waiting, WaitingForNode, TapDown, Dragging, Settle };
 
     /// Runs one command; returns false when it must wait for frames.
     bool _start(const ScriptCommand& cmd);
     void _fail(const ScriptCommand& cmd, const std::string& reason);
     void _finish();
     void _touch(int phase, const engine::Vec2& location);
+    /// The node of reference is in the running scene and visible.
+    static bool _nodeShows(const std::string& reference);
 
     Script _script;
     ScriptHooks _hooks;

@@ -211,6 +211,9 @@ TEST(ScriptParse, EveryBadLineIsReportedWithItsNumber) {
         {"expect-no-node a/", "expect-no-node needs"},
         {"expect-store coins", "expect-store needs KEY VALUE"},
         {"host-event ads", "host-event needs MODULE EVENT"},
+        {"wait-for @popup", "wait-for needs"},
+        {"wait-for @popup soon", "seconds"},
+        {"wait-for 3", "wait-for needs"},
     };
     std::string text = "wait 1\n";
     for (const auto& c : cases) text += std::string(c.line) + "\n";
@@ -380,6 +383,22 @@ TEST_F(ScriptPlayerTest, HostEventsGoThroughTheHookAndAFramePassesBeforeTheNextL
     const uint64_t first = std::stoull(_hostEvents[0].substr(_hostEvents[0].rfind(' ') + 1));
     EXPECT_EQ(_hostEvents[0], "ads|video|{\"state\":\"completed\"}|frame " + std::to_string(first));
     EXPECT_EQ(_hostEvents[1], "platform|connectionState|not json|frame " + std::to_string(first + 1));
+}
+
+TEST_F(ScriptPlayerTest, WaitForRunsFramesUntilTheNodeShowsOrTheLimit) {
+    Node* secret = Director::getInstance()->getRunningScene()->getChildByName("secret");
+    ASSERT_NE(secret, nullptr);
+    secret->scheduleOnce([secret](float) { secret->setVisible(true); }, 0.5f, "reveal");
+    const double start = Clock::frameTime();
+    const ScriptPlayer found = play("wait-for @secret 3\nexpect-node secret\n");
+    EXPECT_EQ(found.getState(), ScriptPlayer::State::Finished) << found.getFailure();
+    EXPECT_NEAR(Clock::frameTime() - start, 0.5, 3 * kFrame) << "no longer than the node needed";
+
+    const ScriptPlayer missing = play("wait-for box/inner 0.25\nquit\n");
+    EXPECT_EQ(missing.getState(), ScriptPlayer::State::Failed);
+    EXPECT_NE(missing.getFailure().find("line 1"), std::string::npos) << missing.getFailure();
+    EXPECT_NE(missing.getFailure().find("node 'box/inner' did not show within 0.25 s"), std::string::npos)
+        << missing.getFailure();
 }
 
 TEST_F(ScriptPlayerTest, ExpectNoNodeIsTheOppositeOfExpectNode) {

@@ -35,7 +35,7 @@ bool contains(const std::string& line, const char* what) { return line.find(what
 
 bool isMissingAssetLine(const std::string& line) {
     const std::string lower = lowerCase(line);
-    return contains(lower, "missing") || contains(lower, "not found");
+    return contains(lower, "missing") || contains(lower, "not found") || contains(lower, "not registered");
 }
 
 bool isErrorLine(const std::string& line) { return contains(line, "[error]") || contains(line, "ERROR"); }

@@ -33,7 +33,8 @@ struct ProgramResult {
     std::filesystem::path stdoutFile;
     std::filesystem::path stderrFile;
 
-    /// Lines naming a missing file or picture ("missing", "not found", any case).
+    /// Lines naming a missing file, picture or sound ("missing", "not found",
+    /// "not registered", any case).
     std::vector<std::string> missingAssetLines() const;
     /// Error log lines ("[error] ...") and lines shouting "ERROR".
     std::vector<std::string> errorLines() const;
