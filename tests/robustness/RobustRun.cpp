@@ -15,10 +15,10 @@ constexpr int kQuietLevels = 10;
 
 constexpr const char* kWornKeys[] = {"av_hat", "av_face", "av_body", "av_other"};
 
-int firstItemOf(const std::string& category, int after = -1) {
+int firstItemOf(const std::string& category) {
     ShopConfig* shop = ShopConfig::create();
     int found = -1;
-    for (int id = after + 1; shop && id < shop->count; ++id) {
+    for (int id = 0; shop && id < shop->count; ++id) {
         if (shop->selectItem(id) && shop->category == category && !ShopConfig::isSpecialBonus(shop->bonusType)) {
             found = id;
             break;

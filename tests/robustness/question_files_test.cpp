@@ -177,6 +177,12 @@ Breakage breakTopAnswerFile(const fs::path& file) {
     return broken;
 }
 
+// The round script stopped at its scene check because the toss went the other way.
+bool pickedTheOtherMode(const RunResult& run) {
+    return run.stderrText.find("'expect-scene GameScene': the running scene is Game1OutOf4") != std::string::npos ||
+           run.stderrText.find("'expect-scene Game1OutOf4': the running scene is GameScene") != std::string::npos;
+}
+
 class QuestionFilesTest : public RobustRunTest {
 protected:
     fs::path content() const { return dir() / "assets" / "gamecontent"; }
@@ -189,7 +195,7 @@ protected:
             fs::remove_all(data());
             SaveFile::write(data(), profile, quietLobbyKeys());
             run = play(script, seed);
-            if (run.status != 0 && run.stderrText.find("'expect-scene G") != std::string::npos) continue;
+            if (run.status != 0 && pickedTheOtherMode(run)) continue;
             return run;
         }
         ADD_FAILURE() << "no seed made the lobby pick the mode of " << script;
