@@ -1,8 +1,6 @@
 // Pictures through headless GL, written into the build folder for a look:
 // a teaser page with its trial look, and the corner buttons with the mail badge.
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
 
 #include "foundation/Storage.h"
@@ -10,32 +8,17 @@
 #include "lobby/TeaserBubble.h"
 #include "platform/MultiplayerModule.h"
 #include "tests/lobby/lobby_fixture.h"
+#include "tests/support/ScreenshotTest.h"
 
 namespace lobbytest {
 namespace {
 
-GameHarness::Options withGL() {
-    GameHarness::Options options;
-    options.offscreenGL = true;
-    return options;
-}
-
-class BubblesScreenshotTest : public LobbyTest {
+class BubblesScreenshotTest : public ScreenshotTest<LobbyTest> {
 protected:
-    BubblesScreenshotTest() : LobbyTest(withGL()) {}
-
-    void SetUp() override {
-        LobbyTest::SetUp();
-        if (!game.hasGL()) GTEST_SKIP() << "no OpenGL ES 2 context could be made";
-        std::filesystem::create_directories(GameHarness::screenshotFolder());
-    }
-
     void TearDown() override {
         vn::MultiplayerModule::reset();
         LobbyTest::TearDown();
     }
-
-    void shoot(const std::string& name) { EXPECT_TRUE(game.screenshot(GameHarness::screenshotFolder() + name)); }
 };
 
 TEST_F(BubblesScreenshotTest, TeaserPageWithItsTrialLook) {

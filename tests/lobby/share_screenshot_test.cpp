@@ -14,28 +14,12 @@
 #include "lobby/ShopItem.h"
 #include "foundation/Avatar.h"
 #include "tests/lobby/share_fixture.h"
+#include "tests/support/ScreenshotTest.h"
 
 namespace sharetest {
 namespace {
 
-GameHarness::Options withGL() {
-    GameHarness::Options options;
-    options.offscreenGL = true;
-    return options;
-}
-
-class ShareScreenshotTest : public ShareTest {
-protected:
-    ShareScreenshotTest() : ShareTest(withGL()) {}
-
-    void SetUp() override {
-        ShareTest::SetUp();
-        if (!game.hasGL()) GTEST_SKIP() << "no OpenGL ES 2 context could be made";
-        std::filesystem::create_directories(GameHarness::screenshotFolder());
-    }
-
-    void shoot(const std::string& name) { EXPECT_TRUE(game.screenshot(GameHarness::screenshotFolder() + name)); }
-};
+using ShareScreenshotTest = ScreenshotTest<ShareTest>;
 
 TEST_F(ShareScreenshotTest, CardPreviewAndSavedPicture) {
     setProfile(6, 300, {0, 12});
@@ -54,7 +38,7 @@ TEST_F(ShareScreenshotTest, CardPreviewAndSavedPicture) {
 
     const std::string saved = game.writablePath() + QuizShare::kImageFile;
     ASSERT_TRUE(std::filesystem::exists(saved));
-    std::filesystem::copy_file(saved, GameHarness::screenshotFolder() + "share_saved.png",
+    std::filesystem::copy_file(saved, shots.pathOf("share_saved.png"),
                                std::filesystem::copy_options::overwrite_existing);
     const std::vector<uint8_t> bytes = readFile(saved);
     int width = 0;
