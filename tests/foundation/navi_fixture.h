@@ -64,12 +64,7 @@ struct Profile {
 
 class NaviTest : public ::testing::Test {
 protected:
-    static constexpr float kPhoneWidth = 720.f;
-    static constexpr float kPhoneHeight = 1280.f;
-    static constexpr int kPhoneDpi = 320;
-
-    explicit NaviTest(const GameHarness::Options& options = unlaunchedHarness(kPhoneWidth, kPhoneHeight, kPhoneDpi))
-        : game(options) {}
+    explicit NaviTest(const GameHarness::Options& options = unlaunchedHarness()) : game(options) {}
 
     void SetUp() override { useScreen(kPhoneWidth, kPhoneHeight, kPhoneDpi); }
 

@@ -35,9 +35,9 @@ using engine::testing::colorNear;
 
 // The phone frame every game test draws at, so the shared context needs no
 // offscreen frame of another size.
-constexpr float kWidth = 720.f;
-constexpr float kHeight = 1280.f;
-constexpr int kDpi = 320;
+constexpr float kWidth = kPhoneWidth;
+constexpr float kHeight = kPhoneHeight;
+constexpr int kDpi = kPhoneDpi;
 /// The dialog fader's black.
 constexpr uint8_t kFaderAlpha = 150;
 

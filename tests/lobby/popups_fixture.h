@@ -59,15 +59,10 @@ protected:
 
 class PopupsTest : public ::testing::Test {
 protected:
-    static constexpr float kWidth = 720.f;
-    static constexpr float kHeight = 1280.f;
-    static constexpr int kDpi = 320;
-
-    explicit PopupsTest(const GameHarness::Options& options = unlaunchedHarness(kWidth, kHeight, kDpi))
-        : game(options) {}
+    explicit PopupsTest(const GameHarness::Options& options = unlaunchedHarness()) : game(options) {}
 
     void SetUp() override {
-        setUpGameGlobals(kWidth, kHeight, kDpi);
+        setUpGameGlobals(kPhoneWidth, kPhoneHeight, kPhoneDpi);
         engine::AudioEngine::reset();
         vn::SoundEngine::init();
         // Per-effect volumes reach the recorded mixer through the host's helper, as in the program.

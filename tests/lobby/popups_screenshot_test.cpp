@@ -21,8 +21,7 @@ using engine::Vec2;
 
 class PopupsScreenshotTest : public ScreenshotTest<PopupsTest> {
 protected:
-    PopupsScreenshotTest()
-        : ScreenshotTest(unlaunchedHarness(kWidth, kHeight, kDpi), Screenshots::inBuildFolder("popups_shots/")) {}
+    PopupsScreenshotTest() : ScreenshotTest(unlaunchedHarness(), Screenshots::inBuildFolder("popups_shots/")) {}
 
     /// A sky-coloured screen with the lobby's bars.
     Navi* lobbyWithBars(int energy) {

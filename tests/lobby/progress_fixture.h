@@ -72,13 +72,10 @@ protected:
 
 class ProgressTest : public ::testing::Test {
 protected:
-    static constexpr float kPhoneWidth = 720.f;
-    static constexpr float kPhoneHeight = 1280.f;
-    static constexpr int kPhoneDpi = 320;
     static constexpr int kNaviZ = 75;
 
     /// options: a harness that is not launched; its frame and density are the screen's.
-    explicit ProgressTest(const GameHarness::Options& options = unlaunchedHarness(kPhoneWidth, kPhoneHeight, kPhoneDpi))
+    explicit ProgressTest(const GameHarness::Options& options = unlaunchedHarness())
         : game(options), _screen(options.frameSize), _dpi(static_cast<int>(options.dpi)) {}
 
     void SetUp() override { useScreen(_screen.width, _screen.height, _dpi); }

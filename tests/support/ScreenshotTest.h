@@ -24,11 +24,16 @@
 #include "tests/engine/render/render_test_support.h"
 #include "tests/support/GameHarness.h"
 
+/// The phone frame the game's tests run at unless they need another (UI_UNIT 28).
+inline constexpr float kPhoneWidth = 720.f;
+inline constexpr float kPhoneHeight = 1280.f;
+inline constexpr int kPhoneDpi = 320;
+
 /// options with headless GL drawing switched on (the rest as given).
 GameHarness::Options withOffscreenGL(GameHarness::Options options = {});
 /// A harness that is not launched, for tests that run scenes of their own,
 /// on a frame of that size (pixels) and density.
-GameHarness::Options unlaunchedHarness(float width = 720.f, float height = 1280.f, int dpi = 320);
+GameHarness::Options unlaunchedHarness(float width = kPhoneWidth, float height = kPhoneHeight, int dpi = kPhoneDpi);
 /// What the launch sets before its first scene, for such tests: the screen
 /// globals of a frame, the game font and text colour, the energy refill time,
 /// the level table, the catalogue (made once) and the store (read again from
