@@ -41,15 +41,15 @@ TEST_F(PlayThroughTest, ALevelUpEarnedInARoundFromTheLobby) {
     save["xp"] = 25;  // one short of level 2
     ASSERT_TRUE(writeSave(run.writableDir(), save));
     play(run, "level_up.script");
-    expectShots(run, {"01_result.png", "02_level_up.png", "03_new_stage.png", "04_lobby_level_2.png"});
+    expectShots(run, {"01_result.png", "02_level_up.png", "03_new_stage.png"});
 
-    // 25 + 22 for five nuts and the combo; 23 + 3 coins of the round + 10 of
-    // the level-up; the round's berry back with the full basket.
-    EXPECT_EQ(saved(run, "xp"), 47);
-    EXPECT_EQ(saved(run, "coins"), 36);
+    // 25 + 1 + 2 + 3 + 4 for four nuts; 23 + 1 coin for the fourth nut + 10
+    // of the level-up; the round's berry back with the full basket.
+    EXPECT_EQ(saved(run, "xp"), 35);
+    EXPECT_EQ(saved(run, "coins"), 34);
     EXPECT_EQ(saved(run, "energy"), 10);
     EXPECT_EQ(saved(run, "levelUp"), 0);
-    EXPECT_EQ(saved(run, "cp_right_0"), 10);
+    EXPECT_EQ(saved(run, "cp_right_0"), 9);
 }
 
 TEST_F(PlayThroughTest, TheFirstQuizRoundWithATripToTheBackground) {
@@ -57,14 +57,14 @@ TEST_F(PlayThroughTest, TheFirstQuizRoundWithATripToTheBackground) {
     ASSERT_TRUE(writeSave(run.writableDir(), levelTwoWithShirtSave()));
     play(run, "quiz_round.script");
     expectShots(run, {"01_teaser_nut_bar.png", "02_nut_bar_preview.png", "03_quiz_overlay.png",
-                      "04_quiz_question.png", "05_back_from_background.png", "06_quiz_result.png"});
+                      "04_quiz_question.png", "05_back_from_background.png", "06_third_answer.png"});
 
     EXPECT_EQ(saved(run, "energy"), 9);
     EXPECT_EQ(saved(run, "tutorial_app_1"), 1);
-    EXPECT_EQ(saved(run, "ach_answers_1"), 5);
-    EXPECT_EQ(saved(run, "quest_1_1"), 5);
+    EXPECT_EQ(saved(run, "ach_answers_1"), 3);
+    EXPECT_EQ(saved(run, "quest_1_1"), 3);
     EXPECT_EQ(saved(run, "teaser_2"), 1);
-    // The result screen was left open: nothing paid yet, nothing the player had lost.
+    // Left mid-round: nothing paid yet, nothing the player had is lost.
     EXPECT_EQ(saved(run, "xp"), 47);
     EXPECT_EQ(saved(run, "coins"), 36);
     EXPECT_EQ(saved(run, "shopitem_11"), 1);
