@@ -61,11 +61,30 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
+/// The test's environment, with Mesa's software rasteriser on one thread unless
+/// the caller chose otherwise: its worker threads spin on idle cores and wait
+/// on each other on busy ones, and ctest runs many programs side by side, so
+/// one thread each costs the least CPU in all.
+std::vector<std::string> childEnvironment() {
+    std::vector<std::string> env;
+    bool threadsSet = false;
+    for (char** e = environ; e && *e; ++e) {
+        env.emplace_back(*e);
+        if (env.back().rfind("LP_NUM_THREADS=", 0) == 0) threadsSet = true;
+    }
+    if (!threadsSet) env.emplace_back("LP_NUM_THREADS=1");
+    return env;
+}
+
 /// Runs argv from folder with stdout and stderr sent to the two files; the exit status or -1.
 int runChild(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& out, const fs::path& err) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    const std::vector<std::string> environment = childEnvironment();
+    std::vector<char*> envp;
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) return -1;
@@ -78,7 +97,7 @@ int runChild(const std::vector<std::string>& argv, const fs::path& folder, const
         ::dup2(errFd, STDERR_FILENO);
         ::close(outFd);
         ::close(errFd);
-        ::execv(args[0], args.data());
+        ::execve(args[0], args.data(), envp.data());
         ::_exit(kExecFailedStatus);
     }
     int raw = 0;

@@ -7,7 +7,7 @@
 // from the run's folder (relative screenshot and dump paths land there), with
 // stdout and stderr written to "<label>.stdout.txt" / "<label>.stderr.txt" in
 // that folder. The test process's environment is passed on (sanitizer options,
-// SDL's dummy audio driver).
+// SDL's dummy audio driver), with LP_NUM_THREADS=1 added when it is not set.
 //
 //   app::testing::ProgramRun run(app::testing::freshScreenshotFolder("e2e/shop"));
 //   const app::testing::ProgramResult r = run.play(app::testing::sourceScript("e2e", "shop.script"));
