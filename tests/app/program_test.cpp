@@ -66,6 +66,26 @@ TEST_F(ProgramTest, TheGameStartsAtTheStartScreenAndPlayLeadsToTheTutorial) {
     EXPECT_TRUE(fs::exists(_dir / "data" / "varnokQuiz.gamedata")) << "the first start writes the profile";
 }
 
+TEST_F(ProgramTest, ScriptedHostEventsTakeTheHostsRoadAndStoreChecksReadTheLiveStore) {
+    writeScript("host.script",
+                "wait 1.2\n"
+                "expect-store booster5050 3\n"
+                "host-event platform connectionState {\"state\": \n"
+                "wait 0.1\n"
+                "expect-store booster5050 4\n");
+    const ProgramResult r = ProgramRun(_dir).play(_dir / "host.script");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.stderrText.find("line 5: 'expect-store booster5050 4': store key 'booster5050' is '3', expected '4'"),
+              std::string::npos)
+        << r.stderrText;
+    // Journaled as the host's own event, and refused by the game as broken JSON.
+    const std::string journal = app::testing::readTextFile(_dir / "data" / "host_journal.jsonl");
+    EXPECT_NE(journal.find("\"kind\":\"event\",\"module\":\"platform\",\"name\":\"connectionState\""),
+              std::string::npos)
+        << journal;
+    EXPECT_NE(r.stderrText.find("connectionState dropped"), std::string::npos) << r.stderrText;
+}
+
 TEST_F(ProgramTest, FailuresEndWithStatusOneAndNameTheLine) {
     const ProgramRun program(_dir);
     writeScript("wrong.script", "wait 0.1\nexpect-scene Lobby\nquit\n");
