@@ -77,6 +77,8 @@ std::vector<std::string> childEnvironment() {
 }
 
 /// Runs argv from folder with stdout and stderr sent to the two files; the exit status or -1.
+constexpr const char* kLeakCheckerCrash = "LeakSanitizer has encountered a fatal error";
+
 int runChild(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& out, const fs::path& err) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -158,9 +160,30 @@ ProgramResult ProgramRun::run(const std::vector<std::string>& extraArguments, co
                                      "--assets", VQ_ASSET_DIR, "--writable", fs::absolute(_writable).string()};
     argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
 
-    result.status = runChild(argv, _folder, result.stdoutFile, result.stderrFile);
-    result.stderrText = readTextFile(result.stderrFile);
-    result.stderrLines = splitLines(result.stderrText);
+    // The leak checker's own tracer can crash at exit under a heavily loaded
+    // machine ("LeakSanitizer has encountered a fatal error"); that says
+    // nothing about the game, so such a run is played once more from the
+    // same writable folder. A leak report is never retried.
+    const fs::path before = _writable.string() + ".before-run";
+    std::error_code ec;
+    fs::remove_all(before, ec);
+    bool kept = false;
+    if (fs::exists(_writable, ec)) {
+        fs::copy(_writable, before, fs::copy_options::recursive, ec);
+        kept = !ec;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        result.status = runChild(argv, _folder, result.stdoutFile, result.stderrFile);
+        result.stderrText = readTextFile(result.stderrFile);
+        result.stderrLines = splitLines(result.stderrText);
+        if (result.stderrText.find(kLeakCheckerCrash) == std::string::npos ||
+            result.stderrText.find("detected memory leaks") != std::string::npos) {
+            break;
+        }
+        fs::remove_all(_writable, ec);
+        if (kept) fs::copy(before, _writable, fs::copy_options::recursive, ec);
+    }
+    fs::remove_all(before, ec);
     return result;
 }
 
