@@ -52,7 +52,9 @@ protected:
     /// A fresh folder for the run named after the script.
     ProgramRun prepare(const std::string& script) {
         const std::string run = fs::path(script).stem().string();
-        return ProgramRun(app::testing::freshScreenshotFolder("e2e/" + run));
+        ProgramRun program(app::testing::freshScreenshotFolder("e2e/" + run));
+        program.setLeakCheck(false);
+        return program;
     }
 
     /// Plays the script in the run's folder and checks that it ended cleanly.

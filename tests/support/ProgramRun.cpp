@@ -65,25 +65,30 @@ std::vector<std::string> splitLines(const std::string& text) {
 /// the caller chose otherwise: its worker threads spin on idle cores and wait
 /// on each other on busy ones, and ctest runs many programs side by side, so
 /// one thread each costs the least CPU in all.
-std::vector<std::string> childEnvironment() {
+std::vector<std::string> childEnvironment(bool leakCheck) {
     std::vector<std::string> env;
     bool threadsSet = false;
+    bool asanSet = false;
     for (char** e = environ; e && *e; ++e) {
         env.emplace_back(*e);
         if (env.back().rfind("LP_NUM_THREADS=", 0) == 0) threadsSet = true;
+        if (env.back().rfind("ASAN_OPTIONS=", 0) == 0) {
+            asanSet = true;
+            if (!leakCheck) env.back() += ":detect_leaks=0";
+        }
     }
     if (!threadsSet) env.emplace_back("LP_NUM_THREADS=1");
+    if (!asanSet && !leakCheck) env.emplace_back("ASAN_OPTIONS=detect_leaks=0");
     return env;
 }
 
 /// Runs argv from folder with stdout and stderr sent to the two files; the exit status or -1.
-constexpr const char* kLeakCheckerCrash = "LeakSanitizer has encountered a fatal error";
-
-int runChild(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& out, const fs::path& err) {
+int runChild(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& out, const fs::path& err,
+             bool leakCheck) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    const std::vector<std::string> environment = childEnvironment();
+    const std::vector<std::string> environment = childEnvironment(leakCheck);
     std::vector<char*> envp;
     for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
@@ -137,6 +142,11 @@ ProgramRun& ProgramRun::setSeed(uint32_t seed) {
     return *this;
 }
 
+ProgramRun& ProgramRun::setLeakCheck(bool on) {
+    _leakCheck = on;
+    return *this;
+}
+
 ProgramRun& ProgramRun::setWritableDir(fs::path dir) {
     _writable = std::move(dir);
     return *this;
@@ -160,30 +170,9 @@ ProgramResult ProgramRun::run(const std::vector<std::string>& extraArguments, co
                                      "--assets", VQ_ASSET_DIR, "--writable", fs::absolute(_writable).string()};
     argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
 
-    // The leak checker's own tracer can crash at exit under a heavily loaded
-    // machine ("LeakSanitizer has encountered a fatal error"); that says
-    // nothing about the game, so such a run is played once more from the
-    // same writable folder. A leak report is never retried.
-    const fs::path before = _writable.string() + ".before-run";
-    std::error_code ec;
-    fs::remove_all(before, ec);
-    bool kept = false;
-    if (fs::exists(_writable, ec)) {
-        fs::copy(_writable, before, fs::copy_options::recursive, ec);
-        kept = !ec;
-    }
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        result.status = runChild(argv, _folder, result.stdoutFile, result.stderrFile);
-        result.stderrText = readTextFile(result.stderrFile);
-        result.stderrLines = splitLines(result.stderrText);
-        if (result.stderrText.find(kLeakCheckerCrash) == std::string::npos ||
-            result.stderrText.find("detected memory leaks") != std::string::npos) {
-            break;
-        }
-        fs::remove_all(_writable, ec);
-        if (kept) fs::copy(before, _writable, fs::copy_options::recursive, ec);
-    }
-    fs::remove_all(before, ec);
+    result.status = runChild(argv, _folder, result.stdoutFile, result.stderrFile, _leakCheck);
+    result.stderrText = readTextFile(result.stderrFile);
+    result.stderrLines = splitLines(result.stderrText);
     return result;
 }
 

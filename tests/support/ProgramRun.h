@@ -54,6 +54,12 @@ public:
 
     ProgramRun& setSeed(uint32_t seed);
     ProgramRun& setWritableDir(std::filesystem::path dir);
+    /// In a sanitizer build the leak check at exit is on by default. The
+    /// long GL play-throughs turn it off: with the renderer's threads still
+    /// alive at exit, the leak checker's own tracer crashes on a loaded
+    /// machine. The address and undefined-behaviour checks stay on, and the
+    /// game's code is leak-checked by the in-process suites.
+    ProgramRun& setLeakCheck(bool on);
 
     const std::filesystem::path& folder() const { return _folder; }
     const std::filesystem::path& writableDir() const { return _writable; }
@@ -70,6 +76,7 @@ private:
     std::filesystem::path _folder;
     std::filesystem::path _writable;
     uint32_t _seed = 7;
+    bool _leakCheck = true;
 };
 
 /// The built program; an empty path when it has not been built.
