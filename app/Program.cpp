@@ -145,16 +145,6 @@ private:
     std::unique_ptr<engine::GLRenderer> _gl;
 };
 
-/// The store's value of key as text; the store reads a default for a key that
-/// is absent or holds the other kind, so two different defaults tell them apart.
-std::optional<std::string> storeValueAsText(const std::string& key) {
-    const std::string text = Storage::read(key, std::string("\x01one"));
-    if (text != "\x01one" || Storage::read(key, std::string("\x01two")) != "\x01two") return text;
-    const int number = Storage::read(key, 0);
-    if (number != 0 || Storage::read(key, 1) != 1) return std::to_string(number);
-    return std::nullopt;
-}
-
 /// A scripted host event takes the host's own road to the game (journaled,
 /// held until the ads module's init, then delivered in order).
 std::string sendHostEvent(const std::string& module, const std::string& event, const std::string& data) {
@@ -247,7 +237,7 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
             };
             hooks.enterForeground = [live] { live->applicationWillEnterForeground(); };
             hooks.hostEvent = &sendHostEvent;
-            hooks.storeValue = &storeValueAsText;
+            hooks.storeValue = &Storage::readAsText;
             player.emplace(std::move(script), std::move(hooks), options.scriptFile);
         }
 

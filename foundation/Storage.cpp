@@ -137,6 +137,12 @@ const engine::Value* Storage::_read(const std::string& key) {
     return it == _cache.end() ? nullptr : &it->second;
 }
 
+std::optional<std::string> Storage::readAsText(const std::string& key) {
+    const engine::Value* value = _read(key);
+    if (!value || value->isNull()) return std::nullopt;
+    return value->asString();
+}
+
 int Storage::read(const std::string& key, int defaultValue) {
     const engine::Value* value = _read(key);
     if (!value || value->getType() != engine::Value::Type::INTEGER) return defaultValue;

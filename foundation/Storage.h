@@ -16,6 +16,7 @@
 //
 // Main thread only.
 
+#include <optional>
 #include <string>
 
 #include "engine/base/Value.h"
@@ -43,6 +44,9 @@ public:
     static bool read(const std::string& key, bool defaultValue);
     static std::string read(const std::string& key, const std::string& defaultValue);
     static std::string read(const std::string& key, const char* defaultValue);
+    /// The cached value of key as text ("1" for an integer 1), or nothing when
+    /// the key is absent (scripts and diagnostics).
+    static std::optional<std::string> readAsText(const std::string& key);
 
     /// Ordinary writes: the whole store is saved. Return whether the file was written.
     static bool write(const std::string& key, int value);

@@ -360,12 +360,10 @@ void Lobby::toggleCategoryView(bool open) {
     if (open) {
         setButtonWobble(true);
         _categoryView->slideIn();
-        if (_achievementButton) _achievementButton->lock(kLockId);
-        if (_questButton) _questButton->lock(kLockId);
+        _lockPanelButtons(true);
     } else {
         _categoryView->slideOut();
-        if (_achievementButton) _achievementButton->unlock(kLockId);
-        if (_questButton) _questButton->unlock(kLockId);
+        _lockPanelButtons(false);
     }
     if (_avatar) {
         Vec2 target = _avatar->getDefaultPosition();
@@ -449,6 +447,16 @@ void Lobby::setButtonWobble(bool on) {
 
 void Lobby::_lockCornerButtons(bool lock) {
     for (Button* button : {_mpButton, _shareButton, _achievementButton, _questButton}) {
+        if (!button) continue;
+        if (lock)
+            button->lock(kLockId);
+        else
+            button->unlock(kLockId);
+    }
+}
+
+void Lobby::_lockPanelButtons(bool lock) {
+    for (Button* button : {_achievementButton, _questButton}) {
         if (!button) continue;
         if (lock)
             button->lock(kLockId);

@@ -305,6 +305,8 @@ private:
     bool _checkShopButtonWobble() const;
     void _updateButtonStates();
     void _lockCornerButtons(bool lock);
+    /// The achievements and quests buttons, locked while a panel or the category board is open.
+    void _lockPanelButtons(bool lock);
     /// Any dialog of the scene or the bars is open.
     bool _dialogOpen() const;
 

@@ -307,8 +307,7 @@ void Lobby::_openPanel(const char* key, const std::function<void()>& slideIn, co
         const Vec2 down(_avatar->getDefaultPosition().x, kAvatarDownShare * DISPLAY_HEIGHT);
         _avatar->runAction(engine::EaseOut::create(engine::MoveTo::create(kAvatarDownTime, down), kAvatarEaseRate));
     }
-    for (Button* button : {_achievementButton, _questButton})
-        if (button) button->lock(kLockId);
+    _lockPanelButtons(true);
     toggleSocial(true);
     if (_navi) {
         _navi->changePlayIcon(engine::Sprite::create(kBackIcon));
@@ -329,8 +328,7 @@ void Lobby::_closePanel(bool withSound) {
                 _avatar->runAction(engine::EaseIn::create(
                     engine::MoveTo::create(kAvatarDownTime, _avatar->getDefaultPosition()), kAvatarEaseRate));
             }
-            for (Button* corner : {_achievementButton, _questButton})
-                if (corner) corner->unlock(kLockId);
+            _lockPanelButtons(false);
             toggleSocial(false);
             if (_navi) _navi->changePlayIcon(engine::Sprite::create(kPlayIcon));
             if (button) button->setOnClick([this] { startSwitchingToGame(); });

@@ -668,9 +668,7 @@ void ShopDialog::_renderSnapshot() {
 }
 
 void ShopDialog::_showCategorieProgress(bool feedback, int id, bool showClose) {
-    // Paid items were recorded when they were paid for; a claimed reward is
-    // recorded here, on its last page.
-    Storage::write(User::shopItemKey(id), true);
+    // The item was recorded, in one write with its price, when it was taken.
     if (_previewAv) _previewAv->setVisible(false);
     if (_oldAvatar) _oldAvatar->setVisible(false);
     for (Node* part : {static_cast<Node*>(_bonusIconSquare), static_cast<Node*>(_catIconSquare),

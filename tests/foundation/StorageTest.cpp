@@ -94,6 +94,12 @@ TEST_F(StorageTest, ReadsGiveTheDefaultForAbsentKeysAndOtherKinds) {
     EXPECT_TRUE(Storage::read("flag", false));
     EXPECT_EQ(Storage::read("__hash", 0), 0);
     EXPECT_TRUE(Storage::read("coins", false));
+
+    // As text, whatever kind the key holds.
+    EXPECT_EQ(Storage::readAsText("coins"), std::optional<std::string>("12"));
+    EXPECT_EQ(Storage::readAsText("name"), std::optional<std::string>("Nuss"));
+    EXPECT_EQ(Storage::readAsText("flag"), std::optional<std::string>("1"));
+    EXPECT_EQ(Storage::readAsText("absent"), std::nullopt);
 }
 
 TEST_F(StorageTest, CacheOnlyValuesReachTheFileWithTheNextWrite) {
