@@ -24,6 +24,10 @@ RecordingHost::~RecordingHost() {
 
 void RecordingHost::_record(const std::string& module, const std::string& method, const std::string& data) {
     _commands.push_back({module, method, data});
+    if (_observer) {
+        const Command recorded = _commands.back();  // the observer may make the game send more
+        _observer(recorded);
+    }
     if (data.empty()) return;
     rapidjson::Document document;
     document.Parse(data.c_str(), data.size());

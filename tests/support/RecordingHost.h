@@ -8,7 +8,9 @@
 //
 // One at a time; the destructor unregisters. Main thread.
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vn::testing {
@@ -40,6 +42,10 @@ public:
     /// When true (default), a malformed command also fails the running test.
     void setFailOnMalformed(bool fail) { _failOnMalformed = fail; }
 
+    /// Called with every command right after it is recorded (a scripted duel
+    /// peer listens here); an empty function removes it.
+    void setObserver(std::function<void(const Command&)> observer) { _observer = std::move(observer); }
+
     /// Through the bridge's native entry, as the host would.
     void sendEvent(const std::string& module, const std::string& event, const std::string& data);
 
@@ -49,6 +55,7 @@ private:
     std::vector<Command> _commands;
     std::vector<Command> _malformed;
     bool _failOnMalformed = true;
+    std::function<void(const Command&)> _observer;
 };
 
 }  // namespace vn::testing
