@@ -443,7 +443,8 @@ void DuelProtocol::onTimer(Timer timer, double now) {
             break;
         case Timer::KeepAlive:
             if (_config.computer || _lost || _state >= State::Ended) break;
-            if (now - _lastMessageTime > kSilenceLimit) {
+            // Whole seconds, as the liveness rule has always counted them: 14 s and a bit is still alive.
+            if (static_cast<long long>(now - _lastMessageTime) > kSilenceLimit) {
                 VQ_WARN("Duel: nothing heard from the opponent for %.0f s; the match is lost.",
                         now - _lastMessageTime);
                 _lose(Loss::Silence);
@@ -476,6 +477,8 @@ void DuelProtocol::onTimer(Timer timer, double now) {
 
 void DuelProtocol::_send(const char* msg, const std::string& data) {
     if (_config.computer) return;
+    // After a new room only the way out is said, and it reaches the new room's opponent.
+    if (_replacedByNewRoom && std::string(msg) != kLeavingGame) return;
     _delegate.sendDuelMessage(msg, data);
 }
 

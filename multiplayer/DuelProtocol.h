@@ -58,8 +58,8 @@
 //
 // Liveness. "now" is monotonic seconds (engine::Clock::frameTime in the game):
 // a wall-clock step changes nothing. The keepalive tick declares the match
-// lost (Loss::Silence) when more than kSilenceLimit seconds passed since the
-// last message (or since start or gameStarted); it keeps checking while the
+// lost (Loss::Silence) when more than kSilenceLimit whole seconds passed since
+// the last message (or since start or gameStarted), so 15 s of silence; it keeps checking while the
 // game-services login is lost (setLoggedIn(false) only stops the sending), so
 // a wait for the opponent always ends. A match not prepared, with the
 // opponent's look, within kSetupTimeLimit seconds of start is lost too
@@ -126,8 +126,8 @@ public:
     /// Longest data taken from the opponent; the longest a copy sends is a
     /// top-answer id list of a few hundred bytes.
     static constexpr size_t kMaxDataLength = 4096;
-    /// Seconds without any message after which the match is lost.
-    static constexpr double kSilenceLimit = 14.0;
+    /// Whole seconds without any message the match survives.
+    static constexpr int kSilenceLimit = 14;
     /// Seconds from start within which the match must be prepared.
     static constexpr float kSetupTimeLimit = 20.f;
     /// Seconds a rematch request or agreement waits for its answer.
@@ -169,7 +169,7 @@ public:
     enum class Role { Undecided, Host, Guest, Computer };
 
     enum class Loss {
-        Silence,         ///< nothing heard for more than kSilenceLimit seconds
+        Silence,         ///< nothing heard for more than kSilenceLimit whole seconds
         SetupTimeout,    ///< not prepared within kSetupTimeLimit seconds
         BadQuestionSet,  ///< the host's set failed the checks
         NoQuestions,     ///< this side was to draw a set and the content has none
@@ -251,7 +251,8 @@ public:
     /// "Übersicht" (or the way out after a new room): sends "leavingGame".
     void pressLeave();
     /// A new match room connected while this scene runs: every message is
-    /// dropped from now on (pressLeave still sends through the new room).
+    /// dropped and nothing is sent from now on, except pressLeave's
+    /// "leavingGame" (which goes through the new room).
     void newRoomConnected();
 
     // --- out (reading) ----------------------------------------------------------

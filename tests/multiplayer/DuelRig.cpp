@@ -80,6 +80,19 @@ std::string DuelSide::first(const std::string& prefix) const {
     return std::string();
 }
 
+std::vector<double> DuelSide::times(const std::string& prefix) const {
+    std::vector<double> out;
+    for (size_t i = 0; i < _calls.size(); ++i) {
+        if (_calls[i].starts_with(prefix)) out.push_back(_callTimes[i]);
+    }
+    return out;
+}
+
+void DuelSide::_record(const std::string& line) {
+    _calls.push_back(line);
+    _callTimes.push_back(_rig.now());
+}
+
 size_t DuelSide::sentCount(const std::string& msg) const {
     return static_cast<size_t>(
         std::count_if(_sent.begin(), _sent.end(), [&msg](const DuelPeer::Message& m) { return m.msg == msg; }));
@@ -102,22 +115,22 @@ void DuelSide::startTimer(DuelProtocol::Timer timer, float interval, unsigned in
 void DuelSide::stopTimer(DuelProtocol::Timer timer) { _rig._scheduler.unschedule(DuelProtocol::timerName(timer), this); }
 
 void DuelSide::prepareMatch(DuelGameMode mode, std::unique_ptr<MultiplayerContentHelper> set) {
-    _calls.push_back("prepare " + Utils::intToString(mode) + " " + (set ? set->getIdListText() : "null"));
+    _record("prepare " + Utils::intToString(mode) + " " + (set ? set->getIdListText() : "null"));
     _set = std::move(set);
 }
 
-void DuelSide::showOpponentLook(const std::string& plainLook) { _calls.push_back("look " + plainLook); }
+void DuelSide::showOpponentLook(const std::string& plainLook) { _record("look " + plainLook); }
 
 void DuelSide::opponentAnswered(bool right, int answered) {
-    _calls.push_back(std::string("answer ") + (right ? "1 " : "0 ") + Utils::intToString(answered));
+    _record(std::string("answer ") + (right ? "1 " : "0 ") + Utils::intToString(answered));
 }
 
-void DuelSide::matchLost(DuelProtocol::Loss why) { _calls.push_back(std::string("lost ") + DuelProtocol::lossName(why)); }
+void DuelSide::matchLost(DuelProtocol::Loss why) { _record(std::string("lost ") + DuelProtocol::lossName(why)); }
 
-void DuelSide::rematchNews(DuelProtocol::RematchNews news) { _calls.push_back(std::string("news ") + newsName(news)); }
+void DuelSide::rematchNews(DuelProtocol::RematchNews news) { _record(std::string("news ") + newsName(news)); }
 
 void DuelSide::startRematch() {
-    _calls.push_back("rematch");
+    _record("rematch");
     _replacePending = true;
 }
 

@@ -41,6 +41,8 @@ public:
     size_t count(const std::string& prefix) const;
     /// The first call line starting with prefix, or "".
     std::string first(const std::string& prefix) const;
+    /// When the calls whose line starts with prefix came.
+    std::vector<double> times(const std::string& prefix) const;
     /// Messages this side sent, all scenes (time = when sent).
     const std::vector<DuelPeer::Message>& sent() const { return _sent; }
     size_t sentCount(const std::string& msg) const;
@@ -79,7 +81,10 @@ private:
     DuelProtocol::Config _config;
     std::unique_ptr<DuelProtocol> _machine;
     std::unique_ptr<MultiplayerContentHelper> _set;
+    void _record(const std::string& line);
+
     std::vector<std::string> _calls;
+    std::vector<double> _callTimes;
     std::vector<DuelPeer::Message> _sent;
     int _scenes = 0;
     bool _replacePending = false;

@@ -35,7 +35,8 @@ constexpr double kRepeat = 1.0;
 constexpr double kFaultDelay = 2.0;
 constexpr size_t kHugeData = 1u << 20;
 
-std::string bareAdult() { return Utils::b64Encode(P::kDefaultLook); }
+// A teen without items: a look of its own, told apart from the bare adult a bad look falls back to.
+constexpr const char* kPeerLook = "1,-1,-1,-1,-1,0,";
 
 }  // namespace
 
@@ -72,7 +73,7 @@ DuelPeer::Options DuelPeer::Options::hostile(Role role, Fault fault) {
 // --- the peer --------------------------------------------------------------------------
 
 DuelPeer::DuelPeer(Options options, SendFunction send) : _options(std::move(options)), _sendFunction(std::move(send)) {
-    if (_options.look.empty()) _options.look = bareAdult();
+    if (_options.look.empty()) _options.look = Utils::b64Encode(kPeerLook);
 }
 
 bool DuelPeer::_has(Fault fault) const {
@@ -229,7 +230,7 @@ void DuelPeer::_sendRollAndLook(double now) {
     _queue(P::kSendAvatar, _has(Fault::GarbageAvatar) ? "%%no look%%" : _options.look, now);
     if (_has(Fault::DuplicateAvatar)) {
         _at(now + kRepeat, kFaultTask, [this](double t) {
-            _queue(P::kSendAvatar, Utils::b64Encode("1,-1,-1,-1,-1,1,"), t);
+            _queue(P::kSendAvatar, Utils::b64Encode("2,-1,-1,-1,-1,1,"), t);
         });
     }
     if (_has(Fault::EarlyProgress)) {

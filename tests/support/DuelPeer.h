@@ -74,7 +74,7 @@ public:
         int mode = -1;
         /// Host: the base64 id list it sends; empty draws a set from the content.
         std::string idList;
-        /// Its look (base64 duel text); empty is a bare adult.
+        /// Its look (base64 duel text); empty is a teen without items.
         std::string look;
         /// Its five answers, right or wrong.
         std::vector<bool> answers{true, false, true, true, false};
