@@ -9,6 +9,7 @@
 #include "engine/platform/GLView.h"
 #include "foundation/AppDelegate.h"
 #include "host/DesktopHost.h"
+#include "lobby/GameHooks.h"
 #include "platform/PlatformBridge.h"
 
 namespace app {
@@ -21,6 +22,7 @@ namespace {
 class DesktopGame : public AppDelegate {
 public:
     explicit DesktopGame(const ProgramOptions& options) {
+        installGameHooks();
         vqhost::DesktopHost::Options hostOptions = vqhost::DesktopHost::optionsFromConfig(
             engine::FileUtils::getInstance()->getWritablePath(), std::vector<std::string>());
         hostOptions.windowed = !options.headless;

@@ -13,7 +13,6 @@
 #include "foundation/EventData.h"
 #include "foundation/Globals.h"
 #include "foundation/StartScene.h"
-#include "lobby/LobbyDialogHooks.h"
 #include "platform/SoundEngine.h"
 
 namespace {
@@ -45,8 +44,6 @@ bool AppDelegate::hasGLExtension(const char* name) {
 
 bool AppDelegate::applicationDidFinishLaunching() {
     vn::SoundEngine::init();
-    // The bars open the lobby's energy popup and settings dialog through their hooks.
-    installLobbyDialogHooks();
 
     VQ_LOG("!!!! GL_QCOM: %i", hasGLExtension(kQcomExtension) ? 1 : 0);
 

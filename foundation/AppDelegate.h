@@ -1,6 +1,10 @@
 #pragma once
 // The game's launch layer: the engine's application callbacks.
 //
+// The program installs the game's hooks (installGameHooks) before the launch:
+// the start scene, the bars and the lobby reach their higher-folder scenes
+// and dialogs through them.
+//
 // Launch: the sound engine reads its registries, the GL extension check is
 // logged, a view named "VarnokQuiz" is made when the program has not set one,
 // the screen globals (DISPLAY_WIDTH, DISPLAY_HEIGHT, UI_UNIT) come from the

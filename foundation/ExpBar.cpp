@@ -9,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Touch.h"
 #include "engine/nodes/ClippingNode.h"
@@ -17,11 +18,10 @@
 #include "engine/nodes/Sprite.h"
 #include "foundation/Globals.h"
 #include "foundation/Navi.h"
+#include "foundation/NaviHost.h"
 #include "foundation/ShopConfig.h"
 #include "foundation/User.h"
 #include "foundation/Utils.h"
-#include "lobby/Lobby.h"
-#include "multiplayer/MPPopup.h"
 #include "platform/SoundEngine.h"
 
 using engine::Node;
@@ -69,8 +69,6 @@ Node* naturalPicture(const std::string& file) {
     engine::Sprite* probe = engine::Sprite::create(file);
     return Utils::createNodeWithSprite(file, probe->getContentSize(), Vec2::ANCHOR_MIDDLE);
 }
-
-Lobby* lobbyOf(const Node* node) { return node ? dynamic_cast<Lobby*>(node->getScene()) : nullptr; }
 
 }  // namespace
 
@@ -397,7 +395,7 @@ void ExpBar::closePreview() {
 
 void ExpBar::_togglePreviewSocial(bool hide) {
     Node* parent = getParent();
-    if (Lobby* lobby = parent ? dynamic_cast<Lobby*>(parent->getParent()) : nullptr) lobby->toggleSocial(hide);
+    if (auto* host = parent ? dynamic_cast<NaviHost*>(parent->getParent()) : nullptr) host->toggleSocial(hide);
 }
 
 void ExpBar::onEnter() {
@@ -428,11 +426,8 @@ bool ExpBar::_touchesBlocked() const {
     if (const Navi* navi = dynamic_cast<const Navi*>(getParent())) {
         if (navi->isEnergyPopupActive() || navi->isSettingsActive()) return true;
     }
-    if (Lobby* lobby = lobbyOf(this)) {
-        MPPopup* hub = lobby->getMPPopup();
-        if ((hub && hub->isVisible()) || lobby->isPanelBusy()) return true;
-    }
-    return false;
+    const auto* host = dynamic_cast<const NaviHost*>(getScene());
+    return host && host->blocksBarTouches();
 }
 
 bool ExpBar::_onTouchBegan(engine::Touch* touch, engine::Event*) {

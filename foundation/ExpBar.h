@@ -22,7 +22,11 @@
 // listener with scene-graph priority (made again on every entry). A touch on
 // the bar is passed on and toggles the preview; a touch elsewhere is taken and
 // closes an open preview. While the bars' energy popup or settings dialog is
-// open, or a lobby panel is busy, every touch is taken and ignored.
+// open, or the scene says a dialog or panel lies over the bar
+// (NaviHost::blocksBarTouches: the lobby's duel hub or a busy panel), every
+// touch is taken and ignored. Opening and closing the preview slides the
+// scene's corner buttons away and back (NaviHost::toggleSocial of the bars'
+// parent).
 
 #include <string>
 
@@ -140,7 +144,7 @@ private:
     void _drawStencil();
     void _scrollFill(float dt);
     bool _onTouchBegan(engine::Touch* touch, engine::Event* event);
-    /// The bars' dialogs or the lobby's panels own the screen.
+    /// The bars' dialogs or the scene's dialogs and panels own the screen.
     bool _touchesBlocked() const;
     void _togglePreviewSocial(bool hide);
     void _removeListener();

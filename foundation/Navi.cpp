@@ -13,20 +13,17 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Sprite.h"
-#include "foundation/Avatar.h"
 #include "foundation/Button.h"
 #include "foundation/DialogBase.h"
 #include "foundation/EventData.h"
 #include "foundation/ExpBar.h"
 #include "foundation/Globals.h"
+#include "foundation/Metrics.h"
+#include "foundation/NaviHost.h"
 #include "foundation/Storage.h"
 #include "foundation/User.h"
 #include "foundation/Utils.h"
-#include "lobby/Lobby.h"
-#include "lobby/Shop.h"
-#include "multiplayer/MultiplayerGame.h"
 #include "platform/SoundEngine.h"
-#include "quiz/GameBase.h"
 
 using engine::Node;
 using engine::Size;
@@ -100,8 +97,6 @@ constexpr float kSlideDelay = 0.1f;
 constexpr float kSlideTime = 0.3f;
 constexpr float kSettingsDelayAfterPreview = 0.25f;
 constexpr float kSettingsDelay = 0.1f;
-constexpr float kDuelAvatarBehindZ = -1.f;
-constexpr float kDuelAvatarFrontZ = 2.f;
 
 constexpr const char* kNewBadgeName = "newBatch";
 constexpr const char* kPositiveSound = "positive_sound";
@@ -184,7 +179,7 @@ void Navi::createTopNavi() {
 
     const float counterScale = std::min(greenScaleX, greenScaleY);
     const float counterCentreY = _greenBackground->getPositionY() + kCounterCentreShare * greenHeight;
-    const float margin = Lobby::getEndMargin();
+    const float margin = Metrics::endMargin();
 
     // Coins: display only. A Button that neither clicks nor shows a press, so
     // the counter has the same tree as the energy counter.
@@ -325,7 +320,7 @@ void Navi::_updateTimer(float) {
         User::setEnergy(User::getEnergy() + 1);
         const auto now = static_cast<int>(engine::Clock::wallTimeSeconds());
         User::setLastEnergyTime(now + _secondsLeft - GAME_TIME_PER_ENERGY);
-        if (Lobby* lobby = dynamic_cast<Lobby*>(getParent())) lobby->wakeUpAvatar();
+        if (auto* host = dynamic_cast<NaviHost*>(getParent())) host->wakeUpAvatar();
         updateGUI();
         if (!isScheduled(kTimerKey)) return;
     }
@@ -398,7 +393,7 @@ void Navi::createBotNavi() {
     const float W = DISPLAY_WIDTH;
     const float h = kBottomHeightShare * DISPLAY_HEIGHT;
     const bool wide = Utils::isWidescreen();
-    const float margin = Lobby::getEndMargin();
+    const float margin = Metrics::endMargin();
 
     {
         engine::Sprite* probe = engine::Sprite::create(kPlayPicture);
@@ -538,10 +533,7 @@ bool Navi::isEnergyPopupActive() const { return _paymentPopup && _paymentPopup->
 bool Navi::isSettingsActive() const { return _settingsDialog && _settingsDialog->isVisible(); }
 
 void Navi::_checkMPGame() {
-    auto* duel = dynamic_cast<MultiplayerGame*>(engine::Director::getInstance()->getRunningScene());
-    if (!duel) return;
-    if (Avatar* avatar = duel->getPlayerAvatar()) avatar->setGlobalZOrder(kDuelAvatarBehindZ);
-    if (Avatar* avatar = duel->getEnemyAvatar()) avatar->setGlobalZOrder(kDuelAvatarBehindZ);
+    if (const NaviHost* host = NaviHost::running()) host->setAvatarsBehindPopups(true);
 }
 
 void Navi::addEnergy() {
@@ -579,10 +571,7 @@ void Navi::paymentPopupCloseCallback() {
     if (_type == kTypeGame && getParent()) {
         if (Node* done = getParent()->getChildByName(kGameDoneScreenName)) done->setLocalZOrder(getLocalZOrder() + 1);
     }
-    auto* duel = dynamic_cast<MultiplayerGame*>(engine::Director::getInstance()->getRunningScene());
-    if (!duel) return;
-    if (Avatar* avatar = duel->getPlayerAvatar()) avatar->setGlobalZOrder(kDuelAvatarFrontZ);
-    if (Avatar* avatar = duel->getEnemyAvatar()) avatar->setGlobalZOrder(kDuelAvatarFrontZ);
+    if (const NaviHost* host = NaviHost::running()) host->setAvatarsBehindPopups(false);
 }
 
 void Navi::_toggleSettings() {
@@ -611,15 +600,8 @@ void Navi::_toggleSettings() {
 // --- scene ---------------------------------------------------------------------
 
 Navi* Navi::getNavi() {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    if (!scene) return nullptr;
-    if (dynamic_cast<Lobby*>(scene) || dynamic_cast<Shop*>(scene) || dynamic_cast<GameBase*>(scene))
-        return scene->getChildByName<Navi>(kNaviName);
-    if (dynamic_cast<MultiplayerGame*>(scene)) {
-        Node* result = scene->getChildByName(kResultScreenName);
-        return result ? result->getChildByName<Navi>(kNaviName) : nullptr;
-    }
-    return nullptr;
+    const NaviHost* host = NaviHost::running();
+    return host ? host->getHostedNavi() : nullptr;
 }
 
 void Navi::onEnter() {
@@ -656,7 +638,6 @@ void Navi::_onApplicationEvent(engine::EventCustom* event) {
     // The label would otherwise show the time from before the break until the next tick.
     if (_energyTimer->isVisible()) _showTimerText();
     if (before == 0 && User::getEnergy() >= 1) {
-        if (auto* lobby = dynamic_cast<Lobby*>(engine::Director::getInstance()->getRunningScene()))
-            lobby->wakeUpAvatar();
+        if (NaviHost* host = NaviHost::running()) host->wakeUpAvatar();
     }
 }

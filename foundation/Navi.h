@@ -106,8 +106,9 @@ public:
     void createTopNavi();
     void createBotNavi();
 
-    /// The Navi of the running scene: "_navi" of a lobby, shop or single-player
-    /// game scene, or "_navi" in the duel scene's "_resultScreen"; else null.
+    /// The Navi of the running scene, as its NaviHost names it: "_navi" of a
+    /// lobby, shop or single-player game scene, or "_navi" in the duel
+    /// scene's "_resultScreen"; null when the scene is no NaviHost.
     static Navi* getNavi();
 
     ExpBar* getExpBar() const { return _expBar; }

@@ -19,14 +19,10 @@
 #include "foundation/Storage.h"
 #include "foundation/User.h"
 #include "foundation/Utils.h"
-#include "lobby/Lobby.h"
 #include "platform/AdsModule.h"
 #include "platform/MultiplayerModule.h"
 #include "platform/PlatformModule.h"
 #include "platform/SoundEngine.h"
-#include "quiz/LevelupScene.h"
-#include "quiz/QuizContent.h"
-#include "quiz/TutorialStart.h"
 
 namespace {
 
@@ -99,7 +95,15 @@ void openLegalPage(const char* path) {
     vn::PlatformModule::openUrl(Settings::getLegalPageUrl(path));
 }
 
+StartScene::Hooks& hooks() {
+    static StartScene::Hooks instance;
+    return instance;
+}
+
 }  // namespace
+
+void StartScene::setHooks(const Hooks& newHooks) { hooks() = newHooks; }
+const StartScene::Hooks& StartScene::getHooks() { return hooks(); }
 
 StartScene* StartScene::create() {
     return engine::createAutoreleased<StartScene>();
@@ -156,8 +160,11 @@ bool StartScene::init() {
     if (Storage::read("sound_muted", false)) vn::SoundEngine::muteSounds();
 
     // A start fills the content maps from nothing (several starts share a test process).
-    QuizContent::clearAll();
-    QuizContent::loadAll();
+    if (hooks().loadContent) {
+        hooks().loadContent();
+    } else {
+        VQ_ERROR("Start screen: no question content in this build (the game's hooks are not installed).");
+    }
 
     GAME_TEXT_COLOR = kGameTextColor;
     // The catalogue is fixed data: one record serves the whole process.
@@ -303,14 +310,13 @@ void StartScene::startGame() {
     vn::SoundEngine::play(kClickSound, false, 1.f);
     Storage::write("naviBack", false);
 
-    engine::Scene* next = nullptr;
+    const std::function<engine::Scene*()>* make = &hooks().makeTutorial;
     if (Storage::read("tutorial", 0) != 0) {
-        next = Lobby::create();
+        make = &hooks().makeLobby;
     } else if (Storage::read("levelUp", false)) {
-        next = LevelupScene::create();
-    } else {
-        next = TutorialStart::create();
+        make = &hooks().makeLevelUp;
     }
+    engine::Scene* next = *make ? (*make)() : nullptr;
     if (!next) {
         VQ_ERROR("Start screen: the next scene could not be made; staying here.");
         return;

@@ -14,7 +14,13 @@
 // "Spielen" leads to the lobby when the tutorial was finished ("tutorial"
 // non-zero), else to the level-up scene when one is owed ("levelUp"), else to
 // the first-start tutorial.
+//
+// The question content and those three scenes belong to the game's higher
+// folders; the start scene reaches them through its Hooks, which the program
+// installs before the launch (installGameHooks). Without them no question is
+// loaded (logged) and "Spielen" stays on the start screen with an error.
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Scene.h"
@@ -58,6 +64,19 @@ public:
     static constexpr const char* kPrivacyPath = "/privacy";
     static constexpr const char* kImprintPath = "/imprint";
     static constexpr const char* kTermsPath = "/terms";
+
+    /// What the start scene makes and loads from the higher folders.
+    struct Hooks {
+        /// Fills the question content maps from nothing (a start scene is
+        /// made once per start, several starts share a test process).
+        std::function<void()> loadContent;
+        /// The scenes "Spielen" leads to; each returns null when it fails.
+        std::function<engine::Scene*()> makeLobby;
+        std::function<engine::Scene*()> makeLevelUp;
+        std::function<engine::Scene*()> makeTutorial;
+    };
+    static void setHooks(const Hooks& hooks);
+    static const Hooks& getHooks();
 
     /// Allocates and runs init (the whole set-up); null when it fails.
     static StartScene* create();

@@ -18,6 +18,7 @@
 #include "foundation/DialogBase.h"
 #include "foundation/ExpBar.h"
 #include "foundation/Globals.h"
+#include "foundation/Metrics.h"
 #include "foundation/Navi.h"
 #include "foundation/Speechbubble.h"
 #include "foundation/Storage.h"
@@ -41,10 +42,6 @@ using engine::Size;
 using engine::Vec2;
 
 namespace {
-// Edge margin: a tenth of the bottom bar's share of the screen height.
-constexpr float kEndMarginBarShare = 0.125f;
-constexpr float kEndMarginShare = 0.1f;
-
 // The pulse on the play or the shop button.
 constexpr float kPulseTime = 0.6f;
 constexpr float kPulseScale = 1.1f;
@@ -120,7 +117,7 @@ Lobby* Lobby::create() {
 
 Lobby::~Lobby() = default;
 
-float Lobby::getEndMargin() { return DISPLAY_HEIGHT * kEndMarginBarShare * kEndMarginShare; }
+float Lobby::getEndMargin() { return Metrics::endMargin(); }
 
 bool Lobby::initHubOnly() {
     if (!engine::Scene::init()) return false;
@@ -340,6 +337,11 @@ void Lobby::triggerMPNotification(const std::string&, const std::string&) {}
 bool Lobby::isPanelBusy() const {
     return (_achievementView && _achievementView->isActive()) || (_questView && _questView->isActive()) ||
            (_categoryView && (_categoryView->isActive() || _categoryView->isMoving()));
+}
+
+bool Lobby::blocksBarTouches() const {
+    const MPPopup* hub = getMPPopup();
+    return (hub && hub->isVisible()) || isPanelBusy();
 }
 
 // --- category board --------------------------------------------------------------------

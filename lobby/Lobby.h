@@ -44,7 +44,9 @@
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/KeyCode.h"
 #include "engine/core/Scene.h"
+#include "foundation/NaviHost.h"
 #include "multiplayer/MPPopup.h"
+#include "platform/HostEventTargets.h"
 
 namespace engine {
 class Event;
@@ -63,7 +65,7 @@ class QuestView;
 class QuizShare;
 class Speechbubble;
 
-class Lobby : public engine::Scene {
+class Lobby : public engine::Scene, public NaviHost, public vn::LobbyTarget {
 public:
     static constexpr const char* kSceneName = "LobbyScene";
     static constexpr const char* kBackgroundKey = "background";
@@ -145,6 +147,12 @@ public:
     Navi* getNavi() const { return _navi; }
     /// The duel hub dialog (a stand-in without any look for now).
     virtual MPPopup* getMPPopup() const { return _mpPopup; }
+    /// The duel hub as the game-services and platform modules reach it: getMPPopup().
+    vn::HubTarget* getDuelHub() const override { return getMPPopup(); }
+    /// The bars as Navi::getNavi hands them out: the child "_navi".
+    Navi* getHostedNavi() const override { return namedNavi(this); }
+    /// The duel hub is visible or a panel is busy (isPanelBusy).
+    bool blocksBarTouches() const override;
     Avatar* getAvatar() const { return _avatar; }
     AchievementView* getAchievementView() const { return _achievementView; }
     QuestView* getQuestView() const { return _questView; }
@@ -152,19 +160,19 @@ public:
     CategoryProgress* getCategoryView() const { return _categoryView; }
 
     /// Margin of the corner buttons and the bars from the screen edges:
-    /// DISPLAY_HEIGHT * 0.125 * 0.1.
+    /// DISPLAY_HEIGHT * 0.125 * 0.1 (Metrics::endMargin).
     static float getEndMargin();
 
     /// Shows the notice of a new duel invitation (nothing until the notice exists).
-    virtual void triggerMPNotification(const std::string& name, const std::string& iconUrl);
+    void triggerMPNotification(const std::string& name, const std::string& iconUrl) override;
     /// Replaces the squirrel by a fresh one at its place (idle sounds on; in
     /// its default mood when there is energy again). Nothing while a round is
     /// being started: the walk to the round must not be cut.
-    virtual void wakeUpAvatar();
+    void wakeUpAvatar() override;
     /// Reads the worn items "av_body", "av_other", "av_hat", "av_face" into the squirrel.
     void reloadAvatar();
     /// Slides the corner buttons out (hide) or in; nothing while there are none.
-    virtual void toggleSocial(bool hide);
+    void toggleSocial(bool hide) override;
     /// An achievement, quest or category panel is open or moving, so the
     /// experience bar leaves touches alone.
     virtual bool isPanelBusy() const;

@@ -17,6 +17,7 @@
 #include "foundation/DialogBase.h"
 #include "foundation/ExpBar.h"
 #include "foundation/Globals.h"
+#include "foundation/Metrics.h"
 #include "foundation/Navi.h"
 #include "foundation/Speechbubble.h"
 #include "foundation/Storage.h"
@@ -36,7 +37,7 @@ namespace {
 constexpr const char* kPositiveSound = "button_positive";
 
 // Corner buttons: squares of this share of the screen height.
-constexpr float kCornerShare = 0.125f;
+constexpr float kCornerShare = Metrics::kCornerButtonShare;
 constexpr const char* kCornerPicture = "ui/Btn_PlayBlank.png";
 const engine::Rect kCornerInsets{80.f, 80.f, 60.f, 60.f};
 constexpr float kCornerIconShare = 0.6f;
@@ -46,7 +47,7 @@ constexpr float kCornerPressScale = 1.15f;
 constexpr int kButtonPriority = -2;
 // A corner button sticks out of its edge: its centre 0.3 of its width inside.
 constexpr float kCornerInset = 0.3f;
-constexpr float kCornerDrop = 0.7f;
+constexpr float kCornerDrop = Metrics::kCornerButtonDrop;
 constexpr float kCornerSlideTime = 0.3f;
 constexpr const char* kAchievementIcon = "icons/achievements.png";
 constexpr const char* kQuestIcon = "mp/icon_success.png";

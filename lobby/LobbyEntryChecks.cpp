@@ -20,6 +20,7 @@
 #include "foundation/Button.h"
 #include "foundation/ExpBar.h"
 #include "foundation/Globals.h"
+#include "foundation/Metrics.h"
 #include "foundation/Navi.h"
 #include "foundation/Speechbubble.h"
 #include "foundation/Storage.h"
@@ -94,8 +95,8 @@ constexpr float kQuestBubbleWidthShare = 0.8f;
 constexpr float kQuestBubbleHeightShare = 0.25f;
 // The achievements corner button: a square of this share of the screen
 // height, 0.7 of its size below the top bar.
-constexpr float kCornerButtonShare = 0.125f;
-constexpr float kCornerButtonDrop = 0.7f;
+constexpr float kCornerButtonShare = Metrics::kCornerButtonShare;
+constexpr float kCornerButtonDrop = Metrics::kCornerButtonDrop;
 constexpr float kQuestBubbleButtonRoom = 1.85f;
 
 // Grade tutorial.

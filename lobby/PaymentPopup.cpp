@@ -16,12 +16,12 @@
 #include "foundation/EventData.h"
 #include "foundation/Globals.h"
 #include "foundation/Navi.h"
+#include "foundation/NaviHost.h"
 #include "foundation/Storage.h"
 #include "foundation/User.h"
 #include "foundation/Utils.h"
 #include "lobby/DialogFader.h"
 #include "lobby/Lobby.h"
-#include "multiplayer/MultiplayerGame.h"
 #include "platform/AdsModule.h"
 #include "platform/PlatformModule.h"
 
@@ -74,8 +74,6 @@ constexpr float kFullTextDimensionsShare = 0.9f;
 constexpr float kFullTextLines = 1.7f;
 constexpr float kFullTextHeightShare = 0.15f;
 constexpr int kFullTextZ = 3;
-
-constexpr float kDuelAvatarFrontZ = 2.f;
 
 float lineHeight() {
     engine::Label* probe = Utils::createLabel("A", kLineFontUnits * UI_UNIT);
@@ -264,10 +262,7 @@ void PaymentPopup::_rewardVideo() {
     if (navi) navi->updateGUI();
     // Already closed (hidden): the reward stands, there is nothing to close.
     if (isVisible()) close();
-    if (auto* duel = dynamic_cast<MultiplayerGame*>(running)) {
-        if (Avatar* avatar = duel->getPlayerAvatar()) avatar->setGlobalZOrder(kDuelAvatarFrontZ);
-        if (Avatar* avatar = duel->getEnemyAvatar()) avatar->setGlobalZOrder(kDuelAvatarFrontZ);
-    }
+    if (const auto* host = dynamic_cast<const NaviHost*>(running)) host->setAvatarsBehindPopups(false);
 }
 
 void PaymentPopup::close() {

@@ -472,6 +472,8 @@ void Shop::hideQuests() {
     _setBottomClicks([this] { backToLobby(); });
 }
 
+vn::HubTarget* Shop::getDuelHub() const { return dynamic_cast<vn::HubTarget*>(getChildByName(kDuelHubName)); }
+
 void Shop::openMPPopup() {
     auto* hub = dynamic_cast<DialogBase*>(static_cast<Node*>(_mpPopup));
     if (!hub) {

@@ -32,6 +32,8 @@
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/core/KeyCode.h"
 #include "engine/core/Scene.h"
+#include "foundation/NaviHost.h"
+#include "platform/HostEventTargets.h"
 
 namespace engine {
 class Event;
@@ -46,7 +48,7 @@ class ScrollLayer;
 class ShopDialog;
 class ShopItem;
 
-class Shop : public engine::Scene {
+class Shop : public engine::Scene, public NaviHost, public vn::ShopTarget {
 public:
     static constexpr const char* kSceneName = "ShopScene";
     static constexpr const char* kDuelHubName = "_mpPopup";
@@ -130,6 +132,11 @@ public:
     QuestView* getQuestView() const { return _questView; }
     QuizShare* getShare() const { return _share; }
     MPPopup* getMPPopup() const { return _mpPopup; }
+
+    /// The bars (child "_navi") and the duel hub (child "_mpPopup") as the
+    /// bars and the game-services module find them.
+    Navi* getHostedNavi() const override { return namedNavi(this); }
+    vn::HubTarget* getDuelHub() const override;
     /// Every row, in list order.
     std::vector<ShopItem*> getRows() const;
     ShopItem* getRowForItem(int id) const;

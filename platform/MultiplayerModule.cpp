@@ -3,11 +3,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "foundation/Storage.h"
-#include "lobby/Lobby.h"
-#include "lobby/Shop.h"
-#include "multiplayer/MPPopup.h"
-#include "multiplayer/MultiplayerGame.h"
 #include "platform/HostEventData.h"
+#include "platform/HostEventTargets.h"
 #include "platform/JsonEscape.h"
 #include "platform/PlatformBridge.h"
 
@@ -15,7 +12,6 @@ namespace vn {
 
 namespace {
 constexpr const char* kSuccessState = "success";
-constexpr const char* kShopHubName = "_mpPopup";
 
 void send(const char* method, const std::string& data) {
     PlatformBridge::executeOnPlatform(MultiplayerModule::MODULE_KEY, method, data);
@@ -25,14 +21,17 @@ engine::Scene* runningScene() {
     return engine::Director::getInstance()->getRunningScene();
 }
 
-MPPopup* lobbyHub(engine::Scene* scene) {
-    auto* lobby = dynamic_cast<Lobby*>(scene);
-    return lobby ? lobby->getMPPopup() : nullptr;
+LobbyTarget* asLobby(engine::Scene* scene) { return dynamic_cast<LobbyTarget*>(scene); }
+MatchTarget* asMatch(engine::Scene* scene) { return dynamic_cast<MatchTarget*>(scene); }
+
+HubTarget* lobbyHub(engine::Scene* scene) {
+    LobbyTarget* lobby = asLobby(scene);
+    return lobby ? lobby->getDuelHub() : nullptr;
 }
 
-MPPopup* shopHub(engine::Scene* scene) {
-    auto* shop = dynamic_cast<Shop*>(scene);
-    return shop ? shop->getChildByName<MPPopup>(kShopHubName) : nullptr;
+HubTarget* shopHub(engine::Scene* scene) {
+    auto* shop = dynamic_cast<ShopTarget*>(scene);
+    return shop ? shop->getDuelHub() : nullptr;
 }
 }  // namespace
 
@@ -79,11 +78,11 @@ void MultiplayerModule::uploadScore(int score, const std::string& leaderboardTyp
 void MultiplayerModule::checkNewInvitation() {
     if (!_newInvitation) return;
     engine::Scene* scene = runningScene();
-    if (auto* lobby = dynamic_cast<Lobby*>(scene)) {
+    if (LobbyTarget* lobby = asLobby(scene)) {
         if (_openInvitations > 0) lobby->triggerMPNotification(_invitationName, _invitationIcon);
-        if (MPPopup* hub = lobby->getMPPopup()) hub->updateInvitations(_openInvitations);
+        if (HubTarget* hub = lobby->getDuelHub()) hub->updateInvitations(_openInvitations);
         _newInvitation = false;
-    } else if (auto* game = dynamic_cast<MultiplayerGame*>(scene)) {
+    } else if (MatchTarget* game = asMatch(scene)) {
         game->updateInvitations(_openInvitations);
         _newInvitation = false;
     }
@@ -117,11 +116,11 @@ void MultiplayerModule::_onLoginState(const std::string& event, const std::strin
         requestPlayerIcon();
     }
     engine::Scene* scene = runningScene();
-    if (dynamic_cast<Lobby*>(scene)) {
-        if (MPPopup* hub = lobbyHub(scene)) hub->setPlayServicesState(_connected);
-    } else if (auto* game = dynamic_cast<MultiplayerGame*>(scene)) {
+    if (asLobby(scene)) {
+        if (HubTarget* hub = lobbyHub(scene)) hub->setPlayServicesState(_connected);
+    } else if (MatchTarget* game = asMatch(scene)) {
         game->setPlayServicesState(_connected);
-    } else if (MPPopup* hub = shopHub(scene)) {
+    } else if (HubTarget* hub = shopHub(scene)) {
         hub->setPlayServicesState(_connected);
     }
 }
@@ -136,16 +135,16 @@ void MultiplayerModule::_onConnectionState(const std::string& event, const std::
     std::string opponent;
     if (success && (!json.getString("self", self) || !json.getString("opponent", opponent))) return;
     engine::Scene* scene = runningScene();
-    if (dynamic_cast<Lobby*>(scene)) {
+    if (asLobby(scene)) {
         if (success) {
-            if (MPPopup* hub = lobbyHub(scene)) hub->startMultiplayerMatch(self, opponent);
+            if (HubTarget* hub = lobbyHub(scene)) hub->startMultiplayerMatch(self, opponent);
         }
-    } else if (auto* game = dynamic_cast<MultiplayerGame*>(scene)) {
+    } else if (MatchTarget* game = asMatch(scene)) {
         if (success) {
             game->setIconUrls(self, opponent);
             game->setRestart(true);
         }
-    } else if (MPPopup* hub = shopHub(scene)) {
+    } else if (HubTarget* hub = shopHub(scene)) {
         if (success) hub->startMultiplayerMatch(self, opponent);
     }
 }
@@ -168,9 +167,9 @@ void MultiplayerModule::_onNewInvitation(const std::string& event, const std::st
     _invitationIcon = icon;
     _invitationName = name;
     engine::Scene* scene = runningScene();
-    if (dynamic_cast<Lobby*>(scene)) {
-        if (MPPopup* hub = lobbyHub(scene)) hub->updateInvitationInfo();
-    } else if (MPPopup* hub = shopHub(scene)) {
+    if (asLobby(scene)) {
+        if (HubTarget* hub = lobbyHub(scene)) hub->updateInvitationInfo();
+    } else if (HubTarget* hub = shopHub(scene)) {
         hub->updateInvitationInfo();
     }
     checkNewInvitation();
@@ -182,14 +181,14 @@ void MultiplayerModule::_onMessage(const std::string& event, const std::string& 
     std::string payload;
     if (!json.getOptionalString("msg", msg) || !json.getOptionalString("data", payload)) return;
     if (msg.empty()) return;
-    if (auto* game = dynamic_cast<MultiplayerGame*>(runningScene())) game->getResponse(msg, payload);
+    if (MatchTarget* game = asMatch(runningScene())) game->getResponse(msg, payload);
 }
 
 void MultiplayerModule::_onLoadedSnapshot(const std::string& event, const std::string& data) {
     HostEventData json(MODULE_KEY, event, data);
     std::string snapshot;
     if (!json.getString("data", snapshot)) return;
-    if (MPPopup* hub = lobbyHub(runningScene())) {
+    if (HubTarget* hub = lobbyHub(runningScene())) {
         hub->setSavegameData(snapshot);
         hub->triggerSavegameWarning();
     }

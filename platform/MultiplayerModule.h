@@ -5,9 +5,10 @@
 // match messages and cloud snapshots. Commands are fire-and-forget; every
 // string value in their JSON is escaped (escapeJsonString).
 //
-// Host events go to the running scene by a type test: the Lobby's duel hub,
-// the MultiplayerGame, or the Shop's hub (its child "_mpPopup"); otherwise they
-// are dropped, except that a new invitation stays flagged until the next lobby
+// Host events go to the running scene by a type test against the interfaces
+// of HostEventTargets.h: the lobby's duel hub (LobbyTarget), the match scene
+// (MatchTarget), or the shop's hub (ShopTarget, its child "_mpPopup");
+// otherwise they are dropped, except that a new invitation stays flagged until the next lobby
 // or match checks. Event data is checked: a parse error, a wrong shape or a
 // missing or mistyped member drops the event with one warning ("count" takes
 // a whole number or a decimal text). A successful login writes the stored bool

@@ -2,12 +2,10 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "lobby/Lobby.h"
-#include "multiplayer/MPPopup.h"
 #include "platform/HostEventData.h"
+#include "platform/HostEventTargets.h"
 #include "platform/JsonEscape.h"
 #include "platform/PlatformBridge.h"
-#include "quiz/GameBase.h"
 
 namespace vn {
 
@@ -68,14 +66,14 @@ void PlatformModule::onPlatformEvent(const std::string& event, const std::string
         HostEventData json(MODULE_KEY, event, data);
         int rating = 0;
         if (!json.getInt("rating", rating)) return;
-        if (auto* game = dynamic_cast<GameBase*>(runningScene())) game->saveRating(rating);
+        if (auto* game = dynamic_cast<RatingTarget*>(runningScene())) game->saveRating(rating);
     } else if (event == "connectionState") {
         HostEventData json(MODULE_KEY, event, data);
         std::string connected;
         if (!json.getString("connected", connected)) return;
-        auto* lobby = dynamic_cast<Lobby*>(runningScene());
+        auto* lobby = dynamic_cast<LobbyTarget*>(runningScene());
         if (!lobby) return;
-        if (MPPopup* hub = lobby->getMPPopup()) hub->setNetworkState(connected == kOnlineText);
+        if (HubTarget* hub = lobby->getDuelHub()) hub->setNetworkState(connected == kOnlineText);
     }
 }
 

@@ -6,9 +6,12 @@
 // byte for byte as the host expects them.
 //
 // Two host events come back:
-//   "onRated" {"rating": whole number or decimal text} -> the running GameBase's saveRating
-//   "connectionState" {"connected": text} -> the running Lobby's duel hub, online
-//                                            when the text is "connected"
+//   "onRated" {"rating": whole number or decimal text} -> the running round's
+//                                            saveRating (a RatingTarget: GameBase)
+//   "connectionState" {"connected": text} -> the running lobby's duel hub (a
+//                                            LobbyTarget), online when the text
+//                                            is "connected"
+// The scenes are found by a type test against HostEventTargets.h.
 // Bad event data is logged and dropped. Static members only; main thread.
 
 #include <string>

@@ -42,6 +42,8 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/core/Scene.h"
+#include "foundation/NaviHost.h"
+#include "platform/HostEventTargets.h"
 
 namespace engine {
 class Event;
@@ -61,7 +63,7 @@ class Speechbubble;
 class TempGameContent;
 class TimerNode;
 
-class GameBase : public engine::Scene {
+class GameBase : public engine::Scene, public NaviHost, public vn::RatingTarget {
 public:
     /// App ids.
     static constexpr int APP_TOPANSWER = 0;
@@ -139,7 +141,7 @@ public:
     /// Next pair, or the end of the round after the fifth.
     virtual void updateBoxes();
     /// A store rating the host reported while this game scene runs.
-    virtual void saveRating(int rating);
+    void saveRating(int rating) override;
 
     // --- timer and round control ----------------------------------------------------
     /// busy := false; the warning sound fades; the countdown runs again.
@@ -165,6 +167,8 @@ public:
     int getApp() const { return _app; }
     int getCategory() const { return _category; }
     Navi* getNavi() const { return _navi; }
+    /// The bars as Navi::getNavi hands them out: the child "_navi".
+    Navi* getHostedNavi() const override { return namedNavi(this); }
     bool isTutorial() const { return _tutorial; }
     bool actionsRunning() const { return _busy; }
     bool isInputBlocked() const { return _inputBlocked; }

@@ -16,6 +16,7 @@
 #include "foundation/Button.h"
 #include "foundation/Storage.h"
 #include "foundation/StartScene.h"
+#include "lobby/GameHooks.h"
 #include "platform/AdsModule.h"
 #include "platform/MultiplayerModule.h"
 #include "platform/PlatformBridge.h"
@@ -104,6 +105,8 @@ bool GameHarness::launch() {
     vn::PlatformBridge::clearCallbacks();
     vn::AdsModule::reset();
     vn::MultiplayerModule::reset();
+    // The program wires the game's folders together before each launch.
+    installGameHooks();
     _app = std::make_unique<AppDelegate>();
     if (!_app->applicationDidFinishLaunching()) {
         ADD_FAILURE() << "the launch layer did not start";
