@@ -150,7 +150,7 @@ std::string AvatarBubble::getPraise(int index) {
     return kPraise[index < 0 ? 0 : (index >= count ? count - 1 : index)];
 }
 
-bool AvatarBubble::_energyAction() const {
+bool AvatarBubble::_energyAction() {
     switch (User::getEnergy()) {
         case kEnergyLow: return !Storage::read(kEnergyLowKey, false);
         case kEnergyMediumLow: return !Storage::read(kEnergyMediumLowKey, false);
@@ -159,7 +159,7 @@ bool AvatarBubble::_energyAction() const {
     }
 }
 
-bool AvatarBubble::checkActionNeeded() const {
+bool AvatarBubble::isDue() {
     if (User::getLevel() <= 1) return false;
     return _energyAction() || Storage::read(kGoodGameKey, false);
 }

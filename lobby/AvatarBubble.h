@@ -66,7 +66,8 @@ public:
 
     /// Something to say: never at level 1; else an energy comment not yet
     /// told, or praise due.
-    bool checkActionNeeded() const;
+    static bool isDue();
+    bool checkActionNeeded() const { return isDue(); }
     /// Picks the comment (updating its keys) and sizes the bubble.
     void setInformations();
     /// Clears the three energy flags: each energy comment can come again.
@@ -93,7 +94,7 @@ protected:
     AvatarBubble() = default;
 
 private:
-    bool _energyAction() const;
+    static bool _energyAction();
     void _initCategoryBubble();
     void _showText(const std::string& text, bool tall);
     bool _onTouchBegan(engine::Touch* touch, engine::Event* event);

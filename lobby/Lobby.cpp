@@ -158,11 +158,7 @@ bool Lobby::init() {
 
     _questTutorialActive = false;
     _shopRewardTutorialActive = false;
-    bool questBubble = false;
-    if (!_checkDialogs() && !_checkAchievementTutorials()) {
-        questBubble = _checkQuestTutorials();
-        if (!questBubble) _checkAchievementUpdate();
-    }
+    const bool questBubble = _runEntryChecks();
     Achievements::set(Achievements::LEADER_LEVEL, User::getLevel());
     Achievements::set(Achievements::POINTS, User::getXP());
     _afterEntryChecks(questBubble);

@@ -24,8 +24,8 @@
 // graph) routes taps to the entry bubbles first, then to the squirrel. The
 // back key walks a chain (bars' dialogs, panels) and ends at the leave dialog.
 //
-// Entry checks run once in init; at most one bubble shows (see
-// LobbyEntryChecks.cpp). The teaser pages and the avatar's comment are
+// Entry checks run once in init; at most one bubble shows: EntryChecks.h
+// chooses it from the profile, LobbyEntryChecks.cpp builds it. The teaser pages and the avatar's comment are
 // bubbles of their own, reached through Hooks: until they are installed the
 // lobby shows neither. The corner buttons, the share card, the category
 // board and the duel hub's wait overlay come with their own screens; the
@@ -53,6 +53,10 @@ class Event;
 class Node;
 class Touch;
 }  // namespace engine
+
+namespace EntryChecks {
+struct Choice;
+}  // namespace EntryChecks
 
 class AchievementView;
 class Avatar;
@@ -121,15 +125,19 @@ public:
     /// teaser pages and the avatar's comment. The lobby stays usable without
     /// them (no teaser, no comment).
     struct Hooks {
-        /// The level's teaser when one is due (its pages not seen yet), else null.
+        /// A teaser is due: the level has pages not seen yet. Unset: never.
+        std::function<bool()> teaserDue;
+        /// The level's teaser, made when teaserDue said so; null when it cannot be made.
         std::function<Speechbubble*()> makeTeaser;
         /// Page shown by a teaser made by makeTeaser (from 0).
         std::function<int(Speechbubble*)> teaserStep;
         /// Advances a teaser by one page; false once its last page was passed
         /// (the teaser then removes itself and remembers the level).
         std::function<bool(Speechbubble*)> advanceTeaser;
-        /// The avatar's comment when it has something to say, its text chosen
-        /// and the bubble sized; else null.
+        /// The avatar has something to say. Unset: never.
+        std::function<bool()> commentDue;
+        /// The avatar's comment, made when commentDue said so: its text chosen
+        /// and the bubble sized; null when it cannot be made.
         std::function<Speechbubble*()> makeComment;
     };
     static void setHooks(const Hooks& hooks);
@@ -331,11 +339,13 @@ private:
     bool _categoryToggleAllowed() const;
     void _createCategoryView();
 
-    // Entry checks (LobbyEntryChecks.cpp).
-    bool _checkDialogs();
-    bool _checkAchievementTutorials();
-    bool _checkQuestTutorials();
-    void _checkAchievementUpdate();
+    // Entry checks (LobbyEntryChecks.cpp): the choice of EntryChecks, then the
+    // chosen bubble built by the check it belongs to. True: a quest bubble shows.
+    bool _runEntryChecks();
+    bool _checkDialogs(const EntryChecks::Choice& entry);
+    bool _checkAchievementTutorials(const EntryChecks::Choice& entry);
+    bool _checkQuestTutorials(const EntryChecks::Choice& entry);
+    void _checkAchievementUpdate(const EntryChecks::Choice& entry);
     void _afterEntryChecks(bool questBubbleShown);
     void _lockTutorialStuff();
     void _questWobble();

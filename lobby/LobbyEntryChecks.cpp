@@ -3,15 +3,19 @@
 // duel-shirt hint, a quest or badge hint, or a new title), each made one-off
 // by a stored key; and the taps on these bubbles.
 //
-// Order: _checkDialogs (shop bubble, grade tutorial, teaser, comment), then
-// _checkAchievementTutorials (duel shirt), then _checkQuestTutorials (badges,
-// first quest, finished quests), then _checkAchievementUpdate (title).
+// Which bubble is due is EntryChecks::choose's (a pure choice over the
+// profile); here the chosen one is built. Order: _checkDialogs (shop bubble,
+// grade tutorial, teaser, comment), then _checkAchievementTutorials (duel
+// shirt), then _checkQuestTutorials (badges, first quest, finished quests),
+// then _checkAchievementUpdate (title); each builds the choice when it is one
+// of its own.
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Sprite.h"
@@ -27,6 +31,7 @@
 #include "foundation/User.h"
 #include "foundation/Utils.h"
 #include "lobby/Achievements.h"
+#include "lobby/EntryChecks.h"
 #include "lobby/Lobby.h"
 #include "lobby/QuestView.h"
 #include "lobby/Quests.h"
@@ -35,21 +40,16 @@
 using engine::Size;
 using engine::Vec2;
 
+using EntryChecks::Bubble;
+
 namespace {
-// Store keys.
-constexpr const char* kBackFirstKey = "tut_back_first";
-constexpr const char* kGradeTutorialKey = "tut_cat_tut";
-constexpr const char* kTeaserTwoKey = "teaser_2";
-constexpr const char* kShirtTeaserKey = "tut_ach_teaser";
-constexpr const char* kShirtKey = "tut_ach_shirt";
-constexpr const char* kNoticePrefix = "quest_notice_breakpoint_";
-constexpr const char* kBuyPrefix = "quest_buy_breakpoint_";
-constexpr const char* kFirstBuyKey = "quest_first_buy_tutorial";
-constexpr const char* kBadgeItemKey = "shopitem_37";
-constexpr const char* kFirstBackKey = "quest_first_back";
-constexpr const char* kIgnoreTutorialKey = "quest_ignore_tut";
-constexpr const char* kFirstRewardKey = "quest_tutorial_first_reward";
-constexpr const char* kTitleShownPrefix = "ach_visual_update_";
+// Store keys the taps and the wobble read and write.
+using EntryChecks::kBackFirstKey;
+using EntryChecks::kFirstRewardKey;
+using EntryChecks::kIgnoreTutorialKey;
+using EntryChecks::kShirtKey;
+using EntryChecks::kShirtTeaserKey;
+using EntryChecks::kTeaserTwoKey;
 
 // Texts.
 constexpr const char* kShopBubbleText = "Yeah!\n Lass uns Kleidung kaufen!";
@@ -164,15 +164,13 @@ constexpr float kTeaserFadeTime = 0.35f;
 constexpr float kTitleFontDivisor = 7.f;
 constexpr float kTitleStartScale = 0.2f;
 
-constexpr int kShirtDuels = 9;
+using EntryChecks::kShirtDuels;
 
 engine::RepeatForever* tutorialPulse() {
     return engine::RepeatForever::create(engine::Sequence::create(engine::ScaleTo::create(kPulseTime, kPulseScale),
                                                                   engine::ScaleTo::create(kPulseTime, 1.f),
                                                                   engine::DelayTime::create(0.f)));
 }
-
-std::string key(const char* prefix, int number) { return prefix + std::to_string(number); }
 
 void setText(Speechbubble* bubble, const std::string& text) {
     if (bubble && bubble->getLabel()) bubble->getLabel()->setString(text);
@@ -246,12 +244,31 @@ void Lobby::_addRewardIcons(Speechbubble* bubble, int quest) {
     }
 }
 
+// --- the choice ------------------------------------------------------------------------------
+
+bool Lobby::_runEntryChecks() {
+    EntryChecks::Profile profile = EntryChecks::readProfile();
+    const Hooks& hooks = _hooks();
+    profile.teaserDue = hooks.teaserDue && hooks.makeTeaser && hooks.teaserDue();
+    profile.commentDue = hooks.commentDue && hooks.makeComment && hooks.commentDue();
+    profile.hasAvatar = _avatar != nullptr;
+    const EntryChecks::Choice entry = EntryChecks::choose(profile);
+    for (const EntryChecks::Write& write : entry.writes) Storage::write(write.key, write.value);
+
+    bool questBubble = false;
+    if (!_checkDialogs(entry) && !_checkAchievementTutorials(entry)) {
+        questBubble = _checkQuestTutorials(entry);
+        if (!questBubble) _checkAchievementUpdate(entry);
+    }
+    return questBubble;
+}
+
 // --- _checkDialogs -----------------------------------------------------------------------------
 
-bool Lobby::_checkDialogs() {
+bool Lobby::_checkDialogs(const EntryChecks::Choice& entry) {
     const int level = User::getLevel();
 
-    if (level > 1 && !Storage::read(kBackFirstKey, false) && !Storage::read(kCategoryItemKey, false)) {
+    if (entry.bubble == Bubble::ShopTutorial) {
         const Size size(kShopBubbleShare.width * DISPLAY_WIDTH, kShopBubbleShare.height * DISPLAY_HEIGHT);
         Speechbubble* bubble = _createTutorialBubble(kShopBubbleText, size);
         _placeAboveAvatar(bubble, kTutorialDrop);
@@ -263,7 +280,7 @@ bool Lobby::_checkDialogs() {
         return true;
     }
 
-    if (level > 1 && !Storage::read(kGradeTutorialKey, false) && Storage::read(kTeaserTwoKey, false)) {
+    if (entry.bubble == Bubble::GradeTutorial) {
         const Size size(kWideBubbleShare.width * DISPLAY_WIDTH, kWideBubbleShare.height * DISPLAY_HEIGHT);
         Speechbubble* bubble = _createTutorialBubble(kGradeText, size);
         const float barHeight = kGradeBarHeightShare * size.width;
@@ -290,14 +307,14 @@ bool Lobby::_checkDialogs() {
         bubble->addChild(click, 15);
         _placeAboveAvatar(bubble, kTutorialDrop);
         addChild(bubble, kAvatarZ + 1, kTutorialBubbleName);
-        Storage::write(kGradeTutorialKey, true);
         _questDoneBadgeViable = false;
         return true;
     }
 
     _updateButtonStates();
     _avatarBubble = nullptr;
-    _teaserBubble = _hooks().makeTeaser ? _hooks().makeTeaser() : nullptr;
+    _teaserBubble = entry.bubble == Bubble::Teaser ? _hooks().makeTeaser() : nullptr;
+    if (entry.bubble == Bubble::Teaser && !_teaserBubble) VQ_WARN("Lobby: the level's teaser could not be made.");
     if (_teaserBubble) {
         for (Button* button : {_playButton(), _shopButton()}) {
             if (!button) continue;
@@ -337,7 +354,8 @@ bool Lobby::_checkDialogs() {
         return true;
     }
 
-    _avatarBubble = _hooks().makeComment ? _hooks().makeComment() : nullptr;
+    _avatarBubble = entry.bubble == Bubble::Comment ? _hooks().makeComment() : nullptr;
+    if (entry.bubble == Bubble::Comment && !_avatarBubble) VQ_WARN("Lobby: the squirrel's comment could not be made.");
     if (_avatarBubble) {
         _placeAboveAvatar(_avatarBubble, kTutorialDrop);
         addChild(_avatarBubble, kAvatarZ + 1);
@@ -356,11 +374,9 @@ void Lobby::_lockTutorialStuff() {
 
 // --- _checkAchievementTutorials ------------------------------------------------------------------
 
-bool Lobby::_checkAchievementTutorials() {
-    const int duels = Achievements::get(Achievements::MPGAMES);
-    const bool shirtDue = duels > kShirtDuels && !Storage::read(kShirtKey, false);
-    const bool oneLeft = duels == kShirtDuels && !Storage::read(kShirtTeaserKey, false);
-    if (!shirtDue && !oneLeft) return false;
+bool Lobby::_checkAchievementTutorials(const EntryChecks::Choice& entry) {
+    const bool shirtDue = entry.bubble == Bubble::DuelShirt;
+    if (!shirtDue && entry.bubble != Bubble::OneDuelLeft) return false;
 
     const Size size(kWideBubbleShare.width * DISPLAY_WIDTH, kWideBubbleShare.height * DISPLAY_HEIGHT);
     Speechbubble* bubble = _createTutorialBubble(shirtDue ? kShirtText : kShirtTeaserText, size);
@@ -381,49 +397,24 @@ bool Lobby::_checkAchievementTutorials() {
 
 // --- _checkQuestTutorials --------------------------------------------------------------------------
 
-bool Lobby::_checkQuestTutorials() {
+bool Lobby::_checkQuestTutorials(const EntryChecks::Choice& entry) {
+    if (!EntryChecks::isQuestBubble(entry.bubble)) return false;
     const float width = std::min(kQuestBubbleWidthShare * DISPLAY_WIDTH,
                                  DISPLAY_WIDTH - kQuestBubbleButtonRoom * kCornerButtonShare * DISPLAY_HEIGHT);
     const Size size(width, kQuestBubbleHeightShare * DISPLAY_HEIGHT);
-    const int badges = User::getQuestPoints();
-    const std::vector<int> breakpoints = Quests::getBuyBreakpoints();
-
-    enum class Found { Nothing, Notice, Enough };
-    Found found = Found::Nothing;
-    int breakpoint = 0;
-    for (int b : breakpoints) {
-        if (badges + 1 == b) {
-            found = Found::Notice;
-            break;
-        }
-        if ((b > 0 && badges >= b && !Storage::read(key(kBuyPrefix, b), false)) || Storage::read(kFirstBuyKey, false)) {
-            found = Found::Enough;
-            breakpoint = b;
-            break;
-        }
-    }
 
     Speechbubble* bubble = nullptr;
-    if (found == Found::Notice && !Storage::read(key(kNoticePrefix, badges), false)) {
+    if (entry.bubble == Bubble::BadgeNotice) {
         bubble = _createTutorialBubble(kNoticeText, size);
         setLabelHeight(bubble, 0.75f);
         const float side = kNoticeBadgeShare * size.height;
         _addBadge(bubble, kNoticeBadgeShare, Vec2(0.5f * size.width, kIconRise * side), 15);
-        Storage::write(key(kNoticePrefix, badges), true);
-    } else if (!Storage::read(kFirstBackKey, false)) {
-        const int needed = Quests::getRequirements(0)[Quests::RIGHT_ANSWERS_APP_0];
-        const int done = Quests::getProgress(0)[Quests::RIGHT_ANSWERS_APP_0];
-        const int left = needed - done;
-        if (left > 0) {
-            bubble = _createTutorialBubble("Beantworte noch " + std::to_string(left) + " Frage(n) richtig und erhalte:",
-                                           size);
-            setLabelHeight(bubble, 0.75f);
-            _addRewardIcons(bubble, 0);
-        }
-        Storage::write(kFirstBackKey, true);
-        Storage::write(kIgnoreTutorialKey, true);
-        if (!bubble) return false;
-    } else if (found == Found::Enough) {
+    } else if (entry.bubble == Bubble::FirstQuest) {
+        bubble = _createTutorialBubble(
+            "Beantworte noch " + std::to_string(entry.answersLeft) + " Frage(n) richtig und erhalte:", size);
+        setLabelHeight(bubble, 0.75f);
+        _addRewardIcons(bubble, 0);
+    } else if (entry.bubble == Bubble::EnoughBadges) {
         bubble = _createTutorialBubble(kEnoughText, size);
         const float iconHeight = kShopIconShare * size.height;
         engine::Node* shopIcon = Utils::createNodeWithSprite(kBlankButtonPicture, Size(0.f, iconHeight), Vec2::ANCHOR_MIDDLE);
@@ -438,37 +429,17 @@ bool Lobby::_checkQuestTutorials() {
         const float side = kEnoughBadgeShare * size.height;
         engine::Node* badge = _addBadge(bubble, kEnoughBadgeShare, Vec2(size.width - 0.7f * side, 0.6f * side), 15);
         badge->setName(kQuestIconName);
-        Storage::write(key(kBuyPrefix, breakpoint), true);
-        const bool firstBreakpoint = !breakpoints.empty() && breakpoint == breakpoints.front();
-        if (firstBreakpoint || Storage::read(kFirstBuyKey, false)) {
-            if (!Storage::read(kBadgeItemKey, false)) {
-                _shopRewardTutorialActive = true;
-                Storage::write(kFirstBuyKey, true);
-            } else {
-                // The reward is already fetched: the hint ends without a word.
-                Storage::write(kFirstBuyKey, false);
-                return false;
-            }
-        }
+        _shopRewardTutorialActive = entry.shopRewardTutorial;
     } else {
-        int quest = -1;
-        for (int id : Quests::getPlayerQuestList()) {
-            if (Quests::isComplete(id) && !Quests::isNewlyFinished(id)) {
-                quest = id;
-                break;
-            }
-        }
-        if (quest < 0) return false;
         std::string text = kQuestDoneText;
-        if (!Storage::read(kFirstRewardKey, false)) {
-            Storage::write(kFirstRewardKey, true);
+        if (entry.firstReward) {
             _questTutorialActive = true;
             text = kFirstPrefix + text;
         }
         bubble = _createTutorialBubble(text, size);
         setLabelHeight(bubble, 0.7f);
-        _addRewardIcons(bubble, quest);
-        Quests::setNewlyFinishedFlag(quest, true);
+        _addRewardIcons(bubble, entry.quest);
+        Quests::setNewlyFinishedFlag(entry.quest, true);
         scheduleOnce([this](float) { _questDoneBadgeViable = true; }, kOverwriteQuestDoneDelay, kOverwriteQuestDoneKey);
     }
 
@@ -480,11 +451,10 @@ bool Lobby::_checkQuestTutorials() {
 
 // --- _checkAchievementUpdate -------------------------------------------------------------------------
 
-void Lobby::_checkAchievementUpdate() {
-    const auto [threshold, title] = Achievements::getTitleForAvatar();
-    if (title.empty() || Storage::read(key(kTitleShownPrefix, threshold), false) || !_avatar) return;
+void Lobby::_checkAchievementUpdate(const EntryChecks::Choice& entry) {
+    if (entry.bubble != Bubble::Title || !_avatar) return;
     _questDoneBadgeViable = false;
-    engine::Label* label = Utils::createLabel(title, 0.5f * DISPLAY_WIDTH / kTitleFontDivisor);
+    engine::Label* label = Utils::createLabel(entry.title, 0.5f * DISPLAY_WIDTH / kTitleFontDivisor);
     label->setColor(engine::Color3B::WHITE);
     label->setPosition(_avatar->getDefaultPosition());
     label->setScale(kTitleStartScale);
@@ -500,7 +470,6 @@ void Lobby::_checkAchievementUpdate() {
         engine::Spawn::create(engine::EaseExponentialIn::create(engine::MoveBy::create(1.5f, Vec2(0.f, 1.2f * height))),
                               engine::ScaleTo::create(1.1f, 2.f), engine::FadeOut::create(0.9f)),
         engine::RemoveSelf::create()));
-    Storage::write(key(kTitleShownPrefix, threshold), true);
 }
 
 // --- after the checks ----------------------------------------------------------------------------------

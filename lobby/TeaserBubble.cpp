@@ -184,9 +184,12 @@ void TeaserBubble::_closeAfter(float delay) {
     scheduleOnce([this](float) { enableClose(); }, delay, kCloseKey);
 }
 
+bool TeaserBubble::isDue(int level) {
+    return lastStepForLevel(level) >= 0 && !Storage::read(keyForLevel(level), false);
+}
+
 bool TeaserBubble::checkActionNeeded() {
-    if (_lastStep < 0) return false;
-    if (Storage::read(keyForLevel(_level), false)) return false;
+    if (!isDue(_level)) return false;
     Storage::write(AvatarBubble::kGoodGameKey, false);
     return true;
 }
@@ -636,6 +639,7 @@ void TeaserBubble::_pageLevel14() {
 
 void TeaserBubble::installLobbyHooks() {
     Lobby::Hooks hooks = Lobby::getHooks();
+    hooks.teaserDue = [] { return isDue(User::getLevel()); };
     hooks.makeTeaser = []() -> Speechbubble* {
         TeaserBubble* teaser = createBubble();
         return teaser && teaser->checkActionNeeded() ? teaser : nullptr;
@@ -648,6 +652,7 @@ void TeaserBubble::installLobbyHooks() {
         auto* teaser = dynamic_cast<TeaserBubble*>(bubble);
         return teaser && teaser->updateStep() != nullptr;
     };
+    hooks.commentDue = [] { return AvatarBubble::isDue(); };
     hooks.makeComment = []() -> Speechbubble* {
         AvatarBubble* comment = AvatarBubble::createBubble();
         if (!comment || !comment->checkActionNeeded()) return nullptr;

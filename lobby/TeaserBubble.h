@@ -59,6 +59,8 @@ public:
     static int lastStepForLevel(int level);
     /// The store key that marks a level's teaser as seen.
     static std::string keyForLevel(int level) { return kKeyPrefix + std::to_string(level); }
+    /// The level has pages its key does not yet mark as seen (asks nothing of a bubble).
+    static bool isDue(int level);
 
     /// A teaser is due: the level has pages not seen yet. Also drops a
     /// pending word of praise ("comm_good_game" = false): the teaser speaks

@@ -201,6 +201,8 @@ struct FakeBubbles {
 
 Lobby::Hooks fakeHooks(FakeBubbles& fake) {
     Lobby::Hooks hooks;
+    hooks.teaserDue = [&fake] { return fake.pages > 0; };
+    hooks.commentDue = [&fake] { return fake.comment; };
     hooks.makeTeaser = [&fake]() -> Speechbubble* {
         if (fake.pages == 0) return nullptr;
         ++fake.teasersMade;
