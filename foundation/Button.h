@@ -21,9 +21,7 @@
 //
 // Locks: integer ids, each held at most once, so that several holders (a
 // screen with -1, a dialog with its own id, a tutorial) block the button
-// independently. Lock ids in use: -1 screens, bars, tutorials, game and result
-// screens; 1 duel invitation notice; 2 energy popup; 5 shop dialog and
-// settings; 7 every other dialog; 8 quest details. Locks persist across
+// independently. The ids in use are named in LockIds.h. Locks persist across
 // leaving and entering the scene.
 //
 // A click may remove the button or replace the scene: the button keeps itself
@@ -34,6 +32,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/core/Node.h"
+#include "foundation/LockIds.h"
 
 namespace engine {
 class Event;

@@ -49,7 +49,7 @@ void DialogBase::_initDialog() {
     if (fader) {
         fader->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
         fader->setPosition(-DISPLAY_WIDTH / 2.f, -DISPLAY_HEIGHT / 2.f);
-        addChild(fader, -1, kFaderName);
+        addChild(fader, kFaderZ, kFaderName);
     }
     _closeCallback = nullptr;
     _lockId = kDefaultLockId;

@@ -28,6 +28,7 @@
 #include "engine/actions/ActionTween.h"
 #include "engine/base/Types.h"
 #include "engine/core/Node.h"
+#include "foundation/LockIds.h"
 
 namespace engine {
 class Scale9Sprite;
@@ -39,7 +40,7 @@ class DialogBase : public engine::Node, public engine::ActionTweenDelegate {
 public:
     using CloseCallback = std::function<void()>;
 
-    static constexpr int kDefaultLockId = 7;
+    static constexpr int kDefaultLockId = LockIds::kDialog;
     /// Scale the dialog pops in from and shrinks to when closing.
     static constexpr float kDefaultStartScale = 0.75f;
     /// Seconds of the pop-in and of the pop-out.
@@ -49,6 +50,8 @@ public:
     static constexpr const char* kScaleTweenKey = "contentsize";
 
     static constexpr const char* kFaderName = "fader";
+    /// Local z of the fader that dims the screen behind a dialog (this one's and the dialogs that build their own).
+    static constexpr int kFaderZ = -1;
     static constexpr const char* kBackgroundName = "_background";
     static constexpr const char* kBackgroundSpriteName = "sprite";
     static constexpr const char* kCloseButtonName = "_closeButton";

@@ -1,7 +1,8 @@
 #pragma once
-// Layout numbers that screens of more than one folder share, named once. A
-// value that only one file uses stays near that code; this header holds what
-// the bars and the lobby must agree on so their edges line up.
+// Layout numbers and drawing orders that more than one screen shares, named
+// once. A value that only one file uses stays near that code; this header
+// holds what the bars, the lobby and its screens must agree on so their edges
+// line up and their layers stack.
 //
 // Shares are of DISPLAY_HEIGHT unless said otherwise; the functions read the
 // screen globals, so call them after launch.
@@ -21,5 +22,16 @@ inline constexpr float kEndMarginShare = 0.1f;
 /// Margin of the bars' counters and side buttons and of the lobby's corner
 /// buttons from the screen edges: DISPLAY_HEIGHT * 0.125 * 0.1, in pixels.
 inline float endMargin() { return DISPLAY_HEIGHT * kCornerButtonShare * kEndMarginShare; }
+
+// --- drawing order shared between screens ---------------------------------------
+
+/// Local z of the overlays that cover a whole scene, its bars and dialogs
+/// included: the share card (lobby and shop) and the duel's wait overlay.
+inline constexpr int kSceneOverlayZ = 1000;
+/// The engine's ordinary global z, and the global z that draws a node over
+/// every ordinary one, open panels and dialogs included: the lobby's squirrel
+/// and quest bubble over a panel or the duel hub, a quest reward in flight.
+inline constexpr float kOrdinaryGlobalZ = 0.f;
+inline constexpr float kOverScreenGlobalZ = 1.f;
 
 }  // namespace Metrics

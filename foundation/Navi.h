@@ -36,6 +36,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/core/Node.h"
+#include "foundation/LockIds.h"
 
 namespace engine {
 class EventCustom;
@@ -58,8 +59,8 @@ public:
     /// Name scenes give their Navi.
     static constexpr const char* kNaviName = "_navi";
     /// Lock id of the screens; the bars' own entry lock.
-    static constexpr int kScreenLockId = -1;
-    static constexpr int kEntryLockId = -3;
+    static constexpr int kScreenLockId = LockIds::kScreen;
+    static constexpr int kEntryLockId = LockIds::kNaviEntry;
     /// Seconds after entering until the entry lock is freed.
     static constexpr float kEntryUnlockDelay = 0.2f;
     /// Scheduler keys.

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "engine/core/Scene.h"
+#include "foundation/LockIds.h"
 
 namespace engine {
 class Node;
@@ -46,7 +47,7 @@ public:
     static constexpr const char* kMusic = "game_loop";
     static constexpr float kMusicVolume = 0.25f;
     /// Lock id the start screen holds on its buttons while the splash shows.
-    static constexpr int kSplashLock = -1;
+    static constexpr int kSplashLock = LockIds::kScreen;
 
     // Names of the start screen's nodes.
     static constexpr const char* kSplashName = "_splashScreen";

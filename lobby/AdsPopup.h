@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/core/Scene.h"
+#include "foundation/LockIds.h"
 
 namespace engine {
 class Label;
@@ -29,7 +30,7 @@ class AdsPopup : public engine::Scene {
 public:
     static constexpr int kBannerCount = 6;
     static constexpr int kCountdownSeconds = 5;
-    static constexpr int kExitLockId = 0;
+    static constexpr int kExitLockId = LockIds::kAdsExit;
     static constexpr const char* kCountdownKey = "countdown";
     static constexpr const char* kExitKey = "exitAds";
     static constexpr float kExitDelay = 0.05f;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "foundation/DialogBase.h"
+#include "foundation/LockIds.h"
 #include "foundation/Utils.h"
 
 namespace engine {
@@ -55,7 +56,7 @@ public:
     static constexpr const char* kHatHintText =
         "Tipp: Die Kopfbedeckung schaltet die neue Kategorie mit vielen spannenden Fragen frei!";
     /// The close button's lock while coins fly (and the buy button's after a press).
-    static constexpr int kPurchaseLockId = -1;
+    static constexpr int kPurchaseLockId = LockIds::kScreen;
     static constexpr int kTileTouchPriority = -9;
     /// Seconds from the last flying coin's start to the end of the flight.
     static constexpr float kFlightTail = 1.05f;

@@ -6,6 +6,7 @@
 #include "engine/nodes/Scale9Sprite.h"
 #include "foundation/Avatar.h"
 #include "foundation/Button.h"
+#include "foundation/DialogBase.h"
 #include "foundation/Globals.h"
 #include "foundation/Navi.h"
 #include "foundation/Utils.h"
@@ -106,7 +107,7 @@ void LeaveGameDialog::_init() {
     _fader->setContentSize(Size(kFaderScreens * DISPLAY_WIDTH, kFaderScreens * DISPLAY_HEIGHT));
     // A colour layer is placed by its lower-left corner.
     _fader->setPosition(Vec2(-0.5f * kFaderScreens * DISPLAY_WIDTH, -0.5f * kFaderScreens * DISPLAY_HEIGHT));
-    addChild(_fader, -1, "fader");
+    addChild(_fader, DialogBase::kFaderZ, DialogBase::kFaderName);
 }
 
 Button* LeaveGameDialog::_makeButton(const std::string& picture, const std::string& text, float width,

@@ -44,6 +44,8 @@
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/KeyCode.h"
 #include "engine/core/Scene.h"
+#include "foundation/LockIds.h"
+#include "foundation/Metrics.h"
 #include "foundation/NaviHost.h"
 #include "multiplayer/MPPopup.h"
 #include "platform/HostEventTargets.h"
@@ -97,7 +99,7 @@ public:
     /// Touch priority of the lobby's listener (before the scene graph).
     static constexpr int kTouchPriority = -5;
     /// Lock id the lobby and its tutorials hold on buttons.
-    static constexpr int kLockId = -1;
+    static constexpr int kLockId = LockIds::kScreen;
 
     // Scheduler keys.
     static constexpr const char* kSwitchToShopKey = "switchToShop";
@@ -200,7 +202,7 @@ public:
     static constexpr const char* kShowQuestsKey = "showQuests";
     static constexpr const char* kHidePanelKey = "hideAchievements";
     static constexpr const char* kReenterFromDuelHubKey = "reenterLobbyFromMPPopup";
-    static constexpr int kShareZ = 1000;
+    static constexpr int kShareZ = Metrics::kSceneOverlayZ;
     /// Share and duel buttons show from this level on; the mail badge above the next.
     static constexpr int kSocialLevel = 3;
     /// Action tag of the share and duel buttons' fly-in and slides (a pulse may run beside them).

@@ -364,7 +364,7 @@ void Lobby::showQuests() {
             setVisibleIfAny(_questBubble->getChildByTag(0), false);
             _questBubble->setPositionY((_navi ? _navi->getBotHeight() : 0.f) + kQuestBubbleRise * size.height);
             _questBubble->setVisible(true);
-            _questBubble->setGlobalZOrder(1.f);
+            _questBubble->setGlobalZOrder(Metrics::kOverScreenGlobalZ);
         },
         [this] {
             if (isScheduled(kHidePanelKey)) return;
@@ -456,7 +456,7 @@ void Lobby::_mpButtonPress() {
 void Lobby::showBoosterHint(bool show) {
     if (!_avatar || !_boosterHintBubble) return;
     if (show) {
-        _avatar->setGlobalZOrder(1.f);
+        _avatar->setGlobalZOrder(Metrics::kOverScreenGlobalZ);
         _avatar->setScale(_avatar->getScale() * kHintScale);
         const Size size = _avatar->getAvatarSize();
         _avatar->setPosition(Vec2(kHintAvatarX * size.width, -size.height));
@@ -476,7 +476,7 @@ void Lobby::showBoosterHint(bool show) {
     _avatar->runAction(engine::Sequence::create(
         engine::MoveBy::create(kHintDropTime, Vec2(0.f, -height)), engine::CallFunc::create([this] {
             if (!_avatar) return;
-            _avatar->setGlobalZOrder(0.f);
+            _avatar->setGlobalZOrder(Metrics::kOrdinaryGlobalZ);
             _avatar->setScale(_avatar->getDefaultScale());
             _avatar->setPosition(_avatar->getDefaultPosition());
             if (_boosterHintBubble) _boosterHintBubble->setVisible(false);

@@ -79,6 +79,11 @@ constexpr const char* kLockedTipPicture = "game/tipp_locked.png";
 constexpr const char* kNegativeSound = "button_negative";
 constexpr const char* kShopIconName = "shopIcon";
 constexpr const char* kShopSpriteName = "shopSprite";
+// Badges, arrows and extra lines over a bubble's label; the shop sign (its
+// frame, the shirt on it) above those.
+constexpr int kOverLabelZ = 15;
+constexpr int kShopIconZ = 20;
+constexpr int kShopClothZ = 21;
 constexpr const char* kQuestIconName = "questIcon";
 constexpr const char* kTeaserFaderName = "teaserFader";
 
@@ -304,7 +309,7 @@ bool Lobby::_checkDialogs(const EntryChecks::Choice& entry) {
         setLabelHeight(bubble, kGradeLabelY);
         engine::Label* click = Utils::createLabel(kGradeClickText, size.width / kGradeClickFontDivisor);
         click->setPosition(Vec2(0.5f * size.width, kGradeClickY * click->getContentSize().height));
-        bubble->addChild(click, 15);
+        bubble->addChild(click, kOverLabelZ);
         _placeAboveAvatar(bubble, kTutorialDrop);
         addChild(bubble, kAvatarZ + 1, kTutorialBubbleName);
         _questDoneBadgeViable = false;
@@ -408,7 +413,7 @@ bool Lobby::_checkQuestTutorials(const EntryChecks::Choice& entry) {
         bubble = _createTutorialBubble(kNoticeText, size);
         setLabelHeight(bubble, 0.75f);
         const float side = kNoticeBadgeShare * size.height;
-        _addBadge(bubble, kNoticeBadgeShare, Vec2(0.5f * size.width, kIconRise * side), 15);
+        _addBadge(bubble, kNoticeBadgeShare, Vec2(0.5f * size.width, kIconRise * side), kOverLabelZ);
     } else if (entry.bubble == Bubble::FirstQuest) {
         bubble = _createTutorialBubble(
             "Beantworte noch " + std::to_string(entry.answersLeft) + " Frage(n) richtig und erhalte:", size);
@@ -420,14 +425,14 @@ bool Lobby::_checkQuestTutorials(const EntryChecks::Choice& entry) {
         engine::Node* shopIcon = Utils::createNodeWithSprite(kBlankButtonPicture, Size(0.f, iconHeight), Vec2::ANCHOR_MIDDLE);
         shopIcon->setPosition(Vec2(0.75f * size.width, 0.5f * size.height));
         shopIcon->setVisible(false);
-        bubble->addChild(shopIcon, 20, kShopIconName);
+        bubble->addChild(shopIcon, kShopIconZ, kShopIconName);
         auto* cloth = engine::Sprite::create(kShopClothPicture);
         if (engine::Node* inner = shopIcon->getChildByName(Utils::kPictureName)) cloth->setScale(inner->getScale());
         cloth->setPosition(shopIcon->getPosition());
         cloth->setVisible(false);
-        bubble->addChild(cloth, 21, kShopSpriteName);
+        bubble->addChild(cloth, kShopClothZ, kShopSpriteName);
         const float side = kEnoughBadgeShare * size.height;
-        engine::Node* badge = _addBadge(bubble, kEnoughBadgeShare, Vec2(size.width - 0.7f * side, 0.6f * side), 15);
+        engine::Node* badge = _addBadge(bubble, kEnoughBadgeShare, Vec2(size.width - 0.7f * side, 0.6f * side), kOverLabelZ);
         badge->setName(kQuestIconName);
         _shopRewardTutorialActive = entry.shopRewardTutorial;
     } else {
@@ -523,10 +528,10 @@ void Lobby::resetQuestTutorial() {
         const float side = 0.4f * size.height;
         engine::Node* arrow = Utils::createNodeWithSprite(kArrowPicture, Size(side, side), Vec2::ANCHOR_MIDDLE);
         arrow->setPosition(Vec2(0.5f * size.width, 0.28f * size.height));
-        _questBubble->addChild(arrow, 15);
+        _questBubble->addChild(arrow, kOverLabelZ);
         engine::Node* locked = Utils::createNodeWithSprite(kLockedTipPicture, Size(side, side), Vec2::ANCHOR_MIDDLE);
         locked->setPosition(Vec2(0.8175f * size.width, 0.28f * size.height));
-        _questBubble->addChild(locked, 15);
+        _questBubble->addChild(locked, kOverLabelZ);
     }
     scheduleOnce(
         [this](float) {
@@ -649,11 +654,11 @@ Lobby::TapResult Lobby::_handleTutorialBubbleTap(engine::Node* node) {
             engine::Node* shopIcon = Utils::createNodeWithSprite(
                 kBlankButtonPicture, Size(0.f, kShopIconTapShare * size.height), Vec2::ANCHOR_MIDDLE);
             shopIcon->setPosition(Vec2(0.75f * size.width, 0.5f * size.height));
-            bubble->addChild(shopIcon, 20, kShopIconName);
+            bubble->addChild(shopIcon, kShopIconZ, kShopIconName);
             auto* cloth = engine::Sprite::create(kShopClothPicture);
             if (engine::Node* inner = shopIcon->getChildByName(Utils::kPictureName)) cloth->setScale(inner->getScale());
             cloth->setPosition(shopIcon->getPosition());
-            bubble->addChild(cloth, 21, kShopSpriteName);
+            bubble->addChild(cloth, kShopClothZ, kShopSpriteName);
         }
         vn::SoundEngine::play(kNegativeSound, false, 1.f);
         return TapResult::Ended;

@@ -96,7 +96,7 @@ bool PaymentPopup::init() {
 
 void PaymentPopup::_initDialog() {
     _fader = lobby_dialogs::createFader();
-    if (_fader) addChild(_fader.get(), -1, kFaderName);
+    if (_fader) addChild(_fader.get(), kFaderZ, kFaderName);
     _avatar = Avatar::createUserAvatar();
     if (_avatar) {
         _avatar->setVisible(false);
@@ -133,7 +133,7 @@ void PaymentPopup::_buildEnergyPage() {
     const Size size = getContentSize();
     removeAllChildren();
     _initContent();
-    if (_fader) addChild(_fader.get(), -1, kFaderName);
+    if (_fader) addChild(_fader.get(), kFaderZ, kFaderName);
     setDialogSize(size);
     lobby_dialogs::placeFaderOverDisplay(this, _fader.get());
     if (_headline) _headline->setString("");

@@ -30,6 +30,7 @@
 
 #include "engine/base/Ref.h"
 #include "foundation/DialogBase.h"
+#include "foundation/LockIds.h"
 
 namespace engine {
 class EventCustom;
@@ -48,9 +49,9 @@ public:
         TYPE_ENERGY = 1,
     };
 
-    static constexpr int kLockId = 2;
+    static constexpr int kLockId = LockIds::kEnergyPopup;
     /// Lock the close button holds while the popup's own video is out.
-    static constexpr int kVideoLockId = -1;
+    static constexpr int kVideoLockId = LockIds::kScreen;
     static constexpr const char* kVideoButtonName = "videoButton";
     static constexpr const char* kFullTextName = "fullText";
     static constexpr const char* kAvatarName = "avatar";

@@ -13,6 +13,7 @@
 #include "foundation/Button.h"
 #include "foundation/ExpBar.h"
 #include "foundation/Globals.h"
+#include "foundation/Metrics.h"
 #include "foundation/Navi.h"
 #include "foundation/Storage.h"
 #include "foundation/User.h"
@@ -107,7 +108,7 @@ constexpr float kBadgeShrinkDuration = 0.25f;
 constexpr float kFlightStartShare = 0.5f;     // flights start at this share of the running time
 constexpr int kCoinSoundChance = 3;           // one in three arriving coins rings
 constexpr int kFlightZ = 10;
-constexpr float kFlightGlobalZ = 1.f;
+constexpr float kFlightGlobalZ = Metrics::kOverScreenGlobalZ;
 
 constexpr int kTitleZ = 15;
 constexpr int kRowBackgroundZ = 10;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/DialogBase.h"
+#include "foundation/LockIds.h"
 
 namespace engine {
 class Label;
@@ -27,7 +28,7 @@ class Button;
 
 class QuestDetails : public DialogBase {
 public:
-    static constexpr int kLockId = 8;
+    static constexpr int kLockId = LockIds::kQuestDetails;
     /// Quest id of the preview of the next level's quest.
     static constexpr int kPreviewId = -1;
     /// Badge totals are shown against the next multiple of this, at most kBadgeTargetCap.

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "engine/core/Node.h"
+#include "foundation/LockIds.h"
 
 class Button;
 class Navi;
@@ -37,7 +38,7 @@ public:
     static constexpr int kRowTouchPriority = -2;
     /// Tag of the preview row.
     static constexpr int kPreviewTag = -1;
-    static constexpr int kScreenLockId = -1;
+    static constexpr int kScreenLockId = LockIds::kScreen;
     static constexpr const char* kScrollerName = "_scroller";
     static constexpr const char* kDetailsName = "_details";
     static constexpr const char* kReloadKey = "reloadList";

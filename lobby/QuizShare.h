@@ -28,6 +28,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/core/Node.h"
+#include "foundation/LockIds.h"
 
 namespace engine {
 class Label;
@@ -57,7 +58,7 @@ public:
     static constexpr const char* kButtonLabelName = "label";
     static constexpr const char* kButtonIconName = "icon";
     static constexpr const char* kShareButtonText = "Teilen!";
-    static constexpr int kLockId = -1;
+    static constexpr int kLockId = LockIds::kScreen;
     static constexpr int kTouchPriority = -3;
     static constexpr int kHeadlineCount = 25;
 

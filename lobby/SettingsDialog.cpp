@@ -62,7 +62,7 @@ bool SettingsDialog::init() {
 
 void SettingsDialog::_initDialog() {
     _fader = lobby_dialogs::createFader();
-    if (_fader) addChild(_fader.get(), -1, kFaderName);
+    if (_fader) addChild(_fader.get(), kFaderZ, kFaderName);
     _closeCallback = nullptr;
     _lockId = kLockId;
     _startScale = kDefaultStartScale;

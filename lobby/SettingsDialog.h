@@ -21,6 +21,7 @@
 
 #include "engine/base/Ref.h"
 #include "foundation/DialogBase.h"
+#include "foundation/LockIds.h"
 
 namespace engine {
 class Label;
@@ -31,7 +32,7 @@ class Button;
 
 class SettingsDialog : public DialogBase {
 public:
-    static constexpr int kLockId = 5;
+    static constexpr int kLockId = LockIds::kSettings;
     static constexpr const char* kSoundMutedKey = "sound_muted";
     static constexpr const char* kMusicMutedKey = "music_muted";
     static constexpr const char* kSoundButtonName = "soundButton";

@@ -32,6 +32,8 @@
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/core/KeyCode.h"
 #include "engine/core/Scene.h"
+#include "foundation/LockIds.h"
+#include "foundation/Metrics.h"
 #include "foundation/NaviHost.h"
 #include "platform/HostEventTargets.h"
 
@@ -65,11 +67,11 @@ public:
     static constexpr int kDuelHubZ = 1;
     static constexpr int kNaviZ = 3;
     static constexpr int kDialogZ = 4;
-    static constexpr int kShareZ = 1000;
+    static constexpr int kShareZ = Metrics::kSceneOverlayZ;
 
     /// Lock ids: the screen's own, and the reward tutorial's on every other row.
-    static constexpr int kScreenLockId = -1;
-    static constexpr int kTutorialLockId = 55;
+    static constexpr int kScreenLockId = LockIds::kScreen;
+    static constexpr int kTutorialLockId = LockIds::kShopTutorial;
     /// Touch priorities of the scroller and of the rows (rows are asked after it).
     static constexpr int kScrollerTouchPriority = -2;
     static constexpr int kRowTouchPriority = -1;

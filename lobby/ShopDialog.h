@@ -23,6 +23,7 @@
 
 #include "engine/base/Ref.h"
 #include "foundation/DialogBase.h"
+#include "foundation/LockIds.h"
 
 namespace engine {
 class Action;
@@ -38,7 +39,7 @@ class Shop;
 
 class ShopDialog : public DialogBase {
 public:
-    static constexpr int kLockId = 5;
+    static constexpr int kLockId = LockIds::kShopDialog;
     static constexpr int kBuyButtonTouchPriority = -(kLockId + 1);
     static constexpr const char* kItemIconName = "_itemIcon";
     static constexpr const char* kBuyButtonName = "_itemBuyButton";

@@ -70,7 +70,7 @@ constexpr int kBoosterPriority = -2;
 constexpr float kBoosterPressDuration = 0.05f;
 constexpr float kBoosterPressScale = 0.85f;
 constexpr int kSceneTouchPriority = -1;
-constexpr int kScreenLock = -1;
+constexpr int kScreenLock = LockIds::kScreen;
 
 // Z orders of the scene's children.
 constexpr int kBackgroundZ = 0;

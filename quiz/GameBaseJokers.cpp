@@ -39,7 +39,7 @@ constexpr const char* kBoosterSound = "booster_touch";
 constexpr const char* kSpeechSound = "speechbubble";
 constexpr engine::Color4B kFadeColor{0, 0, 0, 120};
 constexpr int kJokerMinLevel = 2;
-constexpr int kScreenLock = -1;
+constexpr int kScreenLock = LockIds::kScreen;
 constexpr int kBoosterZ = 10;
 constexpr int kBadgeZ = 11;
 constexpr int kPulseTag = 0;

@@ -36,6 +36,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/core/Node.h"
+#include "foundation/LockIds.h"
 #include "quiz/SlotGame.h"
 
 namespace engine {
@@ -77,7 +78,7 @@ public:
     static constexpr int kBerryXP = 5;
     static constexpr int kClothXPPerNut = 2;
     /// Lock id of the screen's own locks.
-    static constexpr int kLockId = -1;
+    static constexpr int kLockId = LockIds::kScreen;
     /// Action tag of a button's bounce when a replay coin lands.
     static constexpr int kBounceTag = 0;
 

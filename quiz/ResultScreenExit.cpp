@@ -36,7 +36,7 @@ constexpr int kAdsFromLevel = 4;
 /// A rating above this opens the store page, else the feedback form.
 constexpr int kStoreRatingAbove = 3;
 constexpr int kStarCount = 5;
-constexpr int kLock = -1;
+constexpr int kLock = LockIds::kScreen;
 
 // Layout (shares of the overlay W × H or of the rate button).
 constexpr float kAvatarRatingY = 0.45f;

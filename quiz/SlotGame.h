@@ -37,6 +37,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/core/Node.h"
+#include "foundation/LockIds.h"
 
 namespace engine {
 class Action;
@@ -73,7 +74,7 @@ public:
     static constexpr int kPrice = 3;
     /// Coins of a coin prize.
     static constexpr int kCoinPrize = 5;
-    static constexpr int kLockId = -1;
+    static constexpr int kLockId = LockIds::kScreen;
     static constexpr int kTouchPriority = -3;
     static constexpr int kButtonPriority = -2;
     /// Action tag of the buy button's bounce when a coin lands.
