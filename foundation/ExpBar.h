@@ -117,7 +117,6 @@ public:
     using engine::Node::setScale;
 
     void onEnter() override;
-    void onExit() override;
     ~ExpBar() override;
 
     engine::Node* getPreviewContainer() const { return _previewContainer; }
@@ -143,7 +142,6 @@ private:
     /// The bars' dialogs or the lobby's panels own the screen.
     bool _touchesBlocked() const;
     void _togglePreviewSocial(bool hide);
-    void _removeListener();
 
     engine::RefPtr<engine::EventListenerTouchOneByOne> _listener;
     bool _actionRunning = false;
