@@ -211,8 +211,12 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
         if (!display.open(options)) return 1;
 
         // Sound before the game launches (it preloads its effects first thing);
-        // a headless run stays silent on the recording backend.
-        if (!options.headless) engine::AudioEngine::useSdlBackend();
+        // a headless run stays silent, on a backend that stays small however long it runs.
+        if (options.headless) {
+            engine::AudioEngine::useSilentBackend();
+        } else {
+            engine::AudioEngine::useSdlBackend();
+        }
         engine::AudioEngine::registerHostAudioHelper(vn::SoundEngineImpl::HOST_CLASS_NAME);
 
         std::unique_ptr<engine::Application> application = factory ? factory(options) : nullptr;
