@@ -19,6 +19,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/io/FileUtils.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/Image.h"
@@ -277,9 +278,11 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
                          static_cast<unsigned long long>(loop.getFrameCount()), millisecondsSince(launched),
                          describeMemory().c_str());
         }
-        // Closing is the game's shutdown: scenes go first, then the launch layer.
+        // Closing is the game's shutdown: scenes go first, then the launch
+        // layer; the HTTP worker is joined before the libraries unload.
         Director::getInstance()->reset();
         application.reset();
+        engine::HttpClient::shutdown();
     }
     return status;
 }

@@ -578,8 +578,8 @@ void QuestDetails::_flyCoins(int amount, int pieces, float start) {
             };
             // The pieces carry whole shares only; the last arrival shows the true balance.
             auto allArrived = [navi] { navi->updateGUI(User::getEnergy(), User::getCoins()); };
-            Utils::getBezierMoney(navi.get(), worldCentre(picture), worldCentre(target), pieces, engine::CallFunc::create(perCoin),
-                                  engine::CallFunc::create(allArrived), kCoinPicture,
+            Utils::getBezierMoney(navi.get(), worldCentre(picture), worldCentre(target), pieces,
+                                  engine::CallFunc::create(perCoin), engine::CallFunc::create(allArrived), kCoinPicture,
                                   Utils::getScaledSizeOfNode(picture), kFlightZ, kFlightGlobalZ,
                                   Utils::getScaledSizeOfNode(target));
         },

@@ -746,7 +746,8 @@ void Nutbar::_flyLights(const Vec2& from, int count, const std::function<void()>
     const Vec2 to = button->convertToWorldSpace(Vec2());
     (void)size;
     const Size lightSize = _slotButtons.front()->getContentSize() * kLightSize;
-    Utils::getBezierMoney(this, from, to, count, nullptr, engine::CallFunc::create(done), kLightPicture, lightSize, 0, kLightZ);
+    Utils::getBezierMoney(this, from, to, count, nullptr, engine::CallFunc::create(done), kLightPicture, lightSize, 0,
+                          kLightZ);
 }
 
 void Nutbar::_buyTipps() {

@@ -1073,8 +1073,8 @@ void ResultScreen::_restartGame() {
         rollbackToDefault();
     });
     const Vec2 to = replay ? replay->getParent()->convertToWorldSpace(replay->getPosition()) : Vec2();
-    Utils::getBezierMoney(this, _coinTarget(), to, kReplayPrice, perItem, done, kCoinPicture, coinSize, getLocalZOrder() + kReplayCoinsZ,
-                          0.f);
+    Utils::getBezierMoney(this, _coinTarget(), to, kReplayPrice, perItem, done, kCoinPicture, coinSize,
+                          getLocalZOrder() + kReplayCoinsZ, 0.f);
     runAction(Sequence::create(DelayTime::create(kReplayCoinsSound), CallFunc::create([] { play("coins_multi"); })));
 }
 

@@ -686,7 +686,8 @@ void SlotGame::_buyFreeTry() {
         play("levelup_coins");
         if (++self->_buyCoinsLanded == self->_price) self->_onBuyCoinsArrived();
     });
-    Utils::getBezierMoney(this, from, to, _price, perItem, nullptr, kCoinPicture, coinSize, getLocalZOrder() + kBuyCoinsZ, 0.f);
+    Utils::getBezierMoney(this, from, to, _price, perItem, nullptr, kCoinPicture, coinSize, getLocalZOrder() + kBuyCoinsZ,
+                          0.f);
 }
 
 void SlotGame::_onBuyCoinsArrived() {

@@ -273,7 +273,8 @@ TEST_F(UtilsNodesTest, AFlightsCallsAreSkippedOnceItsOwnerIsGone) {
 TEST(UtilsAnimation, FlyingCoinsWithoutARunningSceneAreSkipped) {
     engine::testing::EngineHarness harness;
     engine::testing::LogCapture log(engine::LogLevel::Error);
-    Utils::getBezierMoney(nullptr, Vec2(), Vec2(1.f, 1.f), 2, nullptr, nullptr, "icons/Nut.png", Size(8.f, 8.f), 0, 0.f);
+    Utils::getBezierMoney(nullptr, Vec2(), Vec2(1.f, 1.f), 2, nullptr, nullptr, "icons/Nut.png", Size(8.f, 8.f), 0,
+                          0.f);
     EXPECT_EQ(log.errors(), 1u);
 }
 
