@@ -122,7 +122,6 @@ AvatarBubble* AvatarBubble::createBubble() {
 
 void AvatarBubble::setup() {
     _closable = false;
-    _touchListener.reset();
     _jokerHint = false;
     runAction(engine::Sequence::create(engine::DelayTime::create(kCloseDelay),
                                        engine::CallFunc::create([this] { enableClose(); })));
