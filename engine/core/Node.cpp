@@ -534,20 +534,18 @@ void Node::resume() {
 
 // --- listeners --------------------------------------------------------------
 
-void Node::addEventListener(EventListener* listener) {
-    VQ_FAIL_COND_MSG(!listener, "Node::addEventListener: the listener is null.");
-    VQ_FAIL_COND_MSG(listener->isRegistered(), "Node::addEventListener: the listener is registered already.");
-    listener->retain();
-    _ownedListeners.push_back(OwnedListener{listener, true, 0});
-    if (_running) _registerOwnedListener(_ownedListeners.back());
-}
+void Node::addEventListener(EventListener* listener) { _adoptListener(OwnedListener{listener, true, 0}); }
 
 void Node::addEventListener(EventListener* listener, int fixedPriority) {
-    VQ_FAIL_COND_MSG(!listener, "Node::addEventListener: the listener is null.");
-    VQ_FAIL_COND_MSG(listener->isRegistered(), "Node::addEventListener: the listener is registered already.");
-    listener->retain();
-    _ownedListeners.push_back(OwnedListener{listener, false, fixedPriority});
-    if (_running) _registerOwnedListener(_ownedListeners.back());
+    _adoptListener(OwnedListener{listener, false, fixedPriority});
+}
+
+void Node::_adoptListener(const OwnedListener& owned) {
+    VQ_FAIL_COND_MSG(!owned.listener, "Node::addEventListener: the listener is null.");
+    VQ_FAIL_COND_MSG(owned.listener->isRegistered(), "Node::addEventListener: the listener is registered already.");
+    owned.listener->retain();
+    _ownedListeners.push_back(owned);
+    if (_running) _registerOwnedListener(owned);
 }
 
 EventListenerCustom* Node::addCustomEventListener(const std::string& eventName,

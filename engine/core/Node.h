@@ -255,6 +255,7 @@ protected:
         int fixedPriority = 0;
     };
     std::vector<OwnedListener> _ownedListeners;
+    void _adoptListener(const OwnedListener& owned);
     void _registerOwnedListener(const OwnedListener& owned);
 
     std::string _name;
