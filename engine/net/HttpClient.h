@@ -11,7 +11,7 @@
 // Redirects are followed (to http and https only, at most five). A request
 // fails after Limits::timeoutSeconds and when its body grows past
 // Limits::maxBodyBytes; at most Limits::maxPendingRequests downloads are
-// under way, further requests fail at once.
+// under way, and further requests fail without one.
 //
 // Completions run on the main thread during a frame, never inside the call
 // that made the request, and once, unless the request is cancelled, the
