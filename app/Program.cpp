@@ -19,6 +19,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/io/FileUtils.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/Image.h"
@@ -211,8 +212,12 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
         if (!display.open(options)) return 1;
 
         // Sound before the game launches (it preloads its effects first thing);
-        // a headless run stays silent on the recording backend.
-        if (!options.headless) engine::AudioEngine::useSdlBackend();
+        // a headless run stays silent, on a backend that stays small however long it runs.
+        if (options.headless) {
+            engine::AudioEngine::useSilentBackend();
+        } else {
+            engine::AudioEngine::useSdlBackend();
+        }
         engine::AudioEngine::registerHostAudioHelper(vn::SoundEngineImpl::HOST_CLASS_NAME);
 
         std::unique_ptr<engine::Application> application = factory ? factory(options) : nullptr;
@@ -273,9 +278,11 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
                          static_cast<unsigned long long>(loop.getFrameCount()), millisecondsSince(launched),
                          describeMemory().c_str());
         }
-        // Closing is the game's shutdown: scenes go first, then the launch layer.
+        // Closing is the game's shutdown: scenes go first, then the launch
+        // layer; the HTTP worker is joined before the libraries unload.
         Director::getInstance()->reset();
         application.reset();
+        engine::HttpClient::shutdown();
     }
     return status;
 }

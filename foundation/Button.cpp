@@ -4,8 +4,6 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Touch.h"
 #include "foundation/Utils.h"
@@ -60,7 +58,7 @@ bool Button::init(const ClickCallback& onClick, Node* content, const PressBehavi
     return true;
 }
 
-Button::~Button() { _removeListener(); }
+Button::~Button() = default;
 
 void Button::trigger() {
     if (!_onClick) return;
@@ -104,25 +102,17 @@ void Button::onEnter() {
     _listener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { _onTouchMoved(t, e); };
     _listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { _onTouchEnded(t, e); };
     _listener->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { _onTouchEnded(t, e); };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_listener.get(),
-                                                                                             _touchPriority);
+    addEventListener(_listener.get(), _touchPriority);
 }
 
 void Button::onExit() {
-    _removeListener();
-    // The touch's end will not reach us any more; a later entry starts at rest.
+    // The press ends without a click here; a later entry starts at rest.
     if (_pressed) {
         _pressed = false;
         _inside = false;
         _resetLook();
     }
     Node::onExit();
-}
-
-void Button::_removeListener() {
-    if (!_listener) return;
-    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_listener.get());
-    _listener.reset();
 }
 
 bool Button::_onTouchBegan(engine::Touch* touch, engine::Event*) {

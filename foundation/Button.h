@@ -125,7 +125,6 @@ private:
     void _playReleased();
     /// Puts the look back to rest at once (no animation).
     void _resetLook();
-    void _removeListener();
 
     ClickCallback _onClick;
     engine::Node* _content = nullptr;      // child of the container

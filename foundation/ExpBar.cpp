@@ -7,7 +7,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
@@ -74,7 +73,7 @@ Node* naturalPicture(const std::string& file) {
 
 ExpBar* ExpBar::create() { return engine::createAutoreleased<ExpBar>(); }
 
-ExpBar::~ExpBar() { _removeListener(); }
+ExpBar::~ExpBar() = default;
 
 bool ExpBar::init() {
     if (!Node::init()) return false;
@@ -400,26 +399,14 @@ void ExpBar::_togglePreviewSocial(bool hide) {
 
 void ExpBar::onEnter() {
     Node::onEnter();
-    // A fresh listener on every entry: a bar that left a scene and came back
-    // must still answer touches.
-    _removeListener();
-    _listener = engine::EventListenerTouchOneByOne::create();
-    _listener->setSwallowTouches(true);
-    _listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return _onTouchBegan(t, e); };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener.get(),
-                                                                                                  this);
+    // The bar owns its listener: a bar that left a scene and came back answers touches again.
+    if (!_listener) {
+        _listener = engine::EventListenerTouchOneByOne::create();
+        _listener->setSwallowTouches(true);
+        _listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return _onTouchBegan(t, e); };
+        addEventListener(_listener.get());
+    }
     _placePreview();
-}
-
-void ExpBar::onExit() {
-    _removeListener();
-    Node::onExit();
-}
-
-void ExpBar::_removeListener() {
-    if (!_listener) return;
-    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_listener.get());
-    _listener.reset();
 }
 
 bool ExpBar::_touchesBlocked() const {

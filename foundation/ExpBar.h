@@ -121,7 +121,6 @@ public:
     using engine::Node::setScale;
 
     void onEnter() override;
-    void onExit() override;
     ~ExpBar() override;
 
     engine::Node* getPreviewContainer() const { return _previewContainer; }
@@ -147,7 +146,6 @@ private:
     /// The bars' dialogs or the scene's dialogs and panels own the screen.
     bool _touchesBlocked() const;
     void _togglePreviewSocial(bool hide);
-    void _removeListener();
 
     engine::RefPtr<engine::EventListenerTouchOneByOne> _listener;
     bool _actionRunning = false;

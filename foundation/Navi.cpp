@@ -8,7 +8,6 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/Event.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
@@ -128,7 +127,7 @@ const Navi::Hooks& Navi::getHooks() { return hooks(); }
 
 Navi* Navi::create() { return engine::createAutoreleased<Navi>(); }
 
-Navi::~Navi() { _removeApplicationListener(); }
+Navi::~Navi() = default;
 
 bool Navi::init() {
     if (!Node::init()) return false;
@@ -608,22 +607,10 @@ void Navi::onEnter() {
     Node::onEnter();
     _lockWith(kEntryLockId, true);
     scheduleOnce([this](float) { _lockWith(kEntryLockId, false); }, kEntryUnlockDelay, kUnlockKey);
-    _removeApplicationListener();
+    if (_applicationListener) return;
     _applicationListener = engine::EventListenerCustom::create(
         kApplicationEvent, [this](engine::EventCustom* event) { _onApplicationEvent(event); });
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        _applicationListener.get(), this);
-}
-
-void Navi::onExit() {
-    _removeApplicationListener();
-    Node::onExit();
-}
-
-void Navi::_removeApplicationListener() {
-    if (!_applicationListener) return;
-    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_applicationListener.get());
-    _applicationListener.reset();
+    if (_applicationListener) addEventListener(_applicationListener.get());
 }
 
 void Navi::_onApplicationEvent(engine::EventCustom* event) {

@@ -175,7 +175,6 @@ public:
     DialogBase* getSettingsDialog() const { return _settingsDialog; }
 
     void onEnter() override;
-    void onExit() override;
     ~Navi() override;
 
 protected:
@@ -197,7 +196,6 @@ private:
     void _toggleSettings();
     void _checkMPGame();
     void _lockWith(int id, bool lock);
-    void _removeApplicationListener();
     engine::Size _dialogSize() const;
     engine::Vec2 _dialogPosition() const;
     std::vector<engine::Node*> _topParts() const;

@@ -5,7 +5,6 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Touch.h"
@@ -33,7 +32,7 @@ bool ScrollLayer::init(int touchPriority) {
     return true;
 }
 
-ScrollLayer::~ScrollLayer() { _removeListener(); }
+ScrollLayer::~ScrollLayer() = default;
 
 void ScrollLayer::setInitialPosition(float x, float y) {
     _restPosition = Vec2(x, y);
@@ -59,26 +58,15 @@ void ScrollLayer::onEnter() {
     _listener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { _onTouchMoved(t, e); };
     _listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { _onTouchEnded(t, e); };
     _listener->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { _onTouchEnded(t, e); };
-    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-    dispatcher->addEventListenerWithFixedPriority(_listener.get(), _touchPriority);
+    addEventListener(_listener.get(), _touchPriority);
     // The frame runs actions after the per-frame update: clamp once more after
     // them, so a fling is never drawn past the ends.
-    _afterUpdateListener = dispatcher->addCustomEventListener(engine::Director::EVENT_AFTER_UPDATE,
-                                                              [this](engine::EventCustom*) { _clampY(); });
+    addCustomEventListener(engine::Director::EVENT_AFTER_UPDATE, [this](engine::EventCustom*) { _clampY(); });
 }
 
 void ScrollLayer::onExit() {
-    _removeListener();
     _scrolling = false;
     Node::onExit();
-}
-
-void ScrollLayer::_removeListener() {
-    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-    if (_listener) dispatcher->removeEventListener(_listener.get());
-    if (_afterUpdateListener) dispatcher->removeEventListener(_afterUpdateListener.get());
-    _listener.reset();
-    _afterUpdateListener.reset();
 }
 
 bool ScrollLayer::_onTouchBegan(engine::Touch* touch, engine::Event*) {

@@ -28,7 +28,6 @@
 
 namespace engine {
 class Event;
-class EventListenerCustom;
 class EventListenerTouchOneByOne;
 class Touch;
 }  // namespace engine
@@ -90,7 +89,6 @@ protected:
     virtual void _onTouchEnded(engine::Touch* touch, engine::Event* event);
 
 private:
-    void _removeListener();
     void _clampY();
 
     int _touchPriority = 0;
@@ -104,5 +102,4 @@ private:
     bool _locked = false;
     StartScrollCallback _onStartScroll;
     engine::RefPtr<engine::EventListenerTouchOneByOne> _listener;
-    engine::RefPtr<engine::EventListenerCustom> _afterUpdateListener;
 };

@@ -126,12 +126,14 @@ public:
     /// endSize (or slightly, when endSize equals size). The running scene runs
     /// done 0.1 * count + 1.05 s after the call. Items are added to the running
     /// scene at z under the name file + index; globalZ > 0 gives each picture
-    /// globalZ + 0.02 * index. perItem and done may be null.
-    static void getBezierMoney(const engine::Vec2& from, const engine::Vec2& to, int count,
+    /// globalZ + 0.02 * index. perItem and done may be null. They belong to
+    /// owner (the node that started the flight): once it is destroyed they
+    /// are skipped, so they may capture its raw this.
+    static void getBezierMoney(engine::Node* owner, const engine::Vec2& from, const engine::Vec2& to, int count,
                                engine::CallFunc* perItem, engine::CallFunc* done, const std::string& file,
                                const engine::Size& size, int z, float globalZ, const engine::Size& endSize);
     /// The same with endSize = size.
-    static void getBezierMoney(const engine::Vec2& from, const engine::Vec2& to, int count,
+    static void getBezierMoney(engine::Node* owner, const engine::Vec2& from, const engine::Vec2& to, int count,
                                engine::CallFunc* perItem, engine::CallFunc* done, const std::string& file,
                                const engine::Size& size, int z, float globalZ);
 

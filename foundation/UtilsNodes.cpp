@@ -166,17 +166,20 @@ void Utils::traverseNodeDescendants(Node* root, const std::function<void(Node*)>
     if (includeRoot && !preOrder) visit(root);
 }
 
-void Utils::getBezierMoney(const Vec2& from, const Vec2& to, int count, engine::CallFunc* perItem,
+void Utils::getBezierMoney(Node* owner, const Vec2& from, const Vec2& to, int count, engine::CallFunc* perItem,
                            engine::CallFunc* done, const std::string& file, const Size& size, int z, float globalZ) {
-    getBezierMoney(from, to, count, perItem, done, file, size, z, globalZ, size);
+    getBezierMoney(owner, from, to, count, perItem, done, file, size, z, globalZ, size);
 }
 
-void Utils::getBezierMoney(const Vec2& from, const Vec2& to, int count, engine::CallFunc* perItem,
+void Utils::getBezierMoney(Node* owner, const Vec2& from, const Vec2& to, int count, engine::CallFunc* perItem,
                            engine::CallFunc* done, const std::string& file, const Size& size, int z, float globalZ,
                            const Size& endSize) {
     using namespace engine;
     Scene* scene = Director::getInstance()->getRunningScene();
     VQ_FAIL_COND_MSG(!scene, "Flying coins need a running scene.");
+    // The pieces and the end run on the scene; they must not outlive whoever started them.
+    if (perItem) perItem->setOwner(owner);
+    if (done) done->setOwner(owner);
     const float unit = static_cast<float>(UI_UNIT);
 
     for (int i = 0; i < count; ++i) {

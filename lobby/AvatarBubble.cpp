@@ -5,7 +5,6 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/Random.h"
 #include "engine/nodes/Label.h"
 #include "foundation/Globals.h"
@@ -123,7 +122,6 @@ AvatarBubble* AvatarBubble::createBubble() {
 
 void AvatarBubble::setup() {
     _closable = false;
-    _touchListener.reset();
     _jokerHint = false;
     runAction(engine::Sequence::create(engine::DelayTime::create(kCloseDelay),
                                        engine::CallFunc::create([this] { enableClose(); })));
@@ -253,19 +251,13 @@ void AvatarBubble::_initCategoryBubble() {
 
 void AvatarBubble::onEnter() {
     Speechbubble::onEnter();
+    if (_touchListener) return;
     _touchListener = engine::EventListenerTouchOneByOne::create();
     _touchListener->setSwallowTouches(false);
     _touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
         return _onTouchBegan(touch, event);
     };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_touchListener.get(),
-                                                                                             kTouchPriority);
-}
-
-void AvatarBubble::onExit() {
-    if (_touchListener) engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener.get());
-    _touchListener.reset();
-    Speechbubble::onExit();
+    addEventListener(_touchListener.get(), kTouchPriority);
 }
 
 bool AvatarBubble::_onTouchBegan(engine::Touch*, engine::Event*) {

@@ -86,7 +86,6 @@ public:
     bool showsJokerHint() const { return _jokerHint; }
 
     void onEnter() override;
-    void onExit() override;
     std::string getTypeName() const override { return "AvatarBubble"; }
 
 protected:

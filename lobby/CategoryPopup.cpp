@@ -554,7 +554,7 @@ void CategoryPopup::_buyItem(int id) {
             self->_board->showFeedback(id);
         }
     });
-    Utils::getBezierMoney(from, to, pieces, perItem, done, kCoinPicture, size, 1, 2.f, endSize);
+    Utils::getBezierMoney(this, from, to, pieces, perItem, done, kCoinPicture, size, 1, 2.f, endSize);
 
     if (_closeButton) _closeButton->lock(kPurchaseLockId);
     Storage::write(User::itemNewKey(id), false);

@@ -6,7 +6,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Random.h"
@@ -260,19 +259,21 @@ void Lobby::_initSocial() {
 
 void Lobby::onEnter() {
     engine::Scene::onEnter();
-    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
     if (!_navi) return;  // a hub-only lobby of a test scene takes no input of its own
 
-    _keyListener = engine::EventListenerKeyboard::create();
-    _keyListener->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) { onKeyReleased(key, event); };
-    dispatcher->addEventListenerWithSceneGraphPriority(_keyListener.get(), this);
-
-    _touchListener = engine::EventListenerTouchOneByOne::create();
-    _touchListener->setSwallowTouches(true);
-    _touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
-        return onTouchBegan(touch, event);
-    };
-    dispatcher->addEventListenerWithFixedPriority(_touchListener.get(), kTouchPriority);
+    if (!_keyListener) {
+        _keyListener = engine::EventListenerKeyboard::create();
+        _keyListener->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) { onKeyReleased(key, event); };
+        addEventListener(_keyListener.get());
+    }
+    if (!_touchListener) {
+        _touchListener = engine::EventListenerTouchOneByOne::create();
+        _touchListener->setSwallowTouches(true);
+        _touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
+            return onTouchBegan(touch, event);
+        };
+        addEventListener(_touchListener.get(), kTouchPriority);
+    }
 
     if (_animateXpOnEnter) {
         if (ExpBar* bar = _navi->getExpBar()) {
@@ -295,11 +296,6 @@ void Lobby::onEnter() {
 }
 
 void Lobby::onExit() {
-    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-    if (_touchListener) dispatcher->removeEventListener(_touchListener.get());
-    if (_keyListener) dispatcher->removeEventListener(_keyListener.get());
-    _touchListener.reset();
-    _keyListener.reset();
     _pulseAction.reset();
     engine::Scene::onExit();
 }

@@ -5,7 +5,6 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Event.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
@@ -84,7 +83,7 @@ float lineHeight() {
 
 PaymentPopup* PaymentPopup::create() { return engine::createAutoreleased<PaymentPopup>(); }
 
-PaymentPopup::~PaymentPopup() { _removeAdsListener(); }
+PaymentPopup::~PaymentPopup() = default;
 
 bool PaymentPopup::init() {
     if (!Node::init()) return false;
@@ -288,23 +287,14 @@ void PaymentPopup::updateTweenAction(float value, const std::string& key) {
 void PaymentPopup::onEnter() {
     DialogBase::onEnter();
     lobby_dialogs::placeFaderOverDisplay(this, _fader.get());
-    _removeAdsListener();
-    _adsListener = engine::EventListenerCustom::create(vn::AdsModule::ADS_EVENT,
-                                                       [this](engine::EventCustom* event) { _onVideoStateChanged(event); });
-    if (_adsListener)
-        engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_adsListener.get(), 1);
+    // Our own listener, leaving with us: the tips dialog listens to "ads" as well.
+    if (!_adsListener) {
+        _adsListener = addCustomEventListener(vn::AdsModule::ADS_EVENT,
+                                              [this](engine::EventCustom* event) { _onVideoStateChanged(event); });
+    }
 }
 
 void PaymentPopup::onExit() {
     DialogBase::onExit();
-    // Only our own listener: the tips dialog listens to "ads" as well.
-    _removeAdsListener();
     _videoRequested = false;
-}
-
-void PaymentPopup::_removeAdsListener() {
-    if (!_adsListener) return;
-    if (engine::Director* director = engine::Director::getInstance())
-        director->getEventDispatcher()->removeEventListener(_adsListener.get());
-    _adsListener = nullptr;
 }

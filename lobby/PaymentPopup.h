@@ -115,7 +115,6 @@ private:
     void _addFullText(float lineHeight);
     void _rewardVideo();
     void _unlockCloseForVideo();
-    void _removeAdsListener();
 
     engine::RefPtr<engine::LayerColor> _fader;
     engine::RefPtr<Avatar> _avatar;

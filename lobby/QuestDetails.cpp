@@ -543,7 +543,7 @@ void QuestDetails::_flyExperience(int amount, int pieces, float duration, float 
     scheduleOnce(
         [picture, bar, pieces, shrink](float) {
             const float side = kFlightEndShare * bar->getContentSize().height;
-            Utils::getBezierMoney(worldCentre(picture), worldCentre(bar), pieces,
+            Utils::getBezierMoney(picture.get(), worldCentre(picture), worldCentre(bar), pieces,
                                   engine::CallFunc::create([] { vn::SoundEngine::play(kNutSound, false, kSoundVolume); }),
                                   engine::CallFunc::create(shrink), kNutPicture, Utils::getScaledSizeOfNode(picture),
                                   kFlightZ, kFlightGlobalZ, Size(side, side));
@@ -579,8 +579,8 @@ void QuestDetails::_flyCoins(int amount, int pieces, float start) {
             };
             // The pieces carry whole shares only; the last arrival shows the true balance.
             auto allArrived = [navi] { navi->updateGUI(User::getEnergy(), User::getCoins()); };
-            Utils::getBezierMoney(worldCentre(picture), worldCentre(target), pieces, engine::CallFunc::create(perCoin),
-                                  engine::CallFunc::create(allArrived), kCoinPicture,
+            Utils::getBezierMoney(navi.get(), worldCentre(picture), worldCentre(target), pieces,
+                                  engine::CallFunc::create(perCoin), engine::CallFunc::create(allArrived), kCoinPicture,
                                   Utils::getScaledSizeOfNode(picture), kFlightZ, kFlightGlobalZ,
                                   Utils::getScaledSizeOfNode(target));
         },

@@ -5,7 +5,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Sprite.h"
@@ -108,19 +107,12 @@ void Shop::onEnter() {
     if (!_keyListener) {
         _keyListener = engine::EventListenerKeyboard::create();
         _keyListener->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) { _onKeyReleased(key, event); };
-        engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_keyListener.get(),
-                                                                                                      this);
+        addEventListener(_keyListener.get());
     }
     if (!_needsBuild) return;
     _needsBuild = false;
     _built = true;
     _initShop();
-}
-
-void Shop::onExit() {
-    engine::Scene::onExit();
-    if (_keyListener) engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_keyListener.get());
-    _keyListener.reset();
 }
 
 float Shop::scrollRange(int rows, float rowHeight, float visible) {

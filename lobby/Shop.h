@@ -95,7 +95,6 @@ public:
     static Shop* create();
     bool init() override;
     void onEnter() override;
-    void onExit() override;
     std::string getTypeName() const override { return "Shop"; }
 
     /// The catalogue ids to list, in order, for the stored profile.

@@ -514,8 +514,8 @@ void ShopDialog::startTwisting() {
                                  Sequence::create(ScaleTo::create(kBumpUp, kBumpScale), ScaleTo::create(kBumpDown, 1.f)));
         });
         CallFunc* done = CallFunc::create([this] { _startFlip(); });
-        Utils::getBezierMoney(worldCentre(coins), _buyButton->convertToWorldSpace(Vec2::ZERO), _flyingCoins, bump, done,
-                              kCoinPicture, coinSize, kCoinFlightZ, 0.f, target);
+        Utils::getBezierMoney(this, worldCentre(coins), _buyButton->convertToWorldSpace(Vec2::ZERO), _flyingCoins, bump,
+                              done, kCoinPicture, coinSize, kCoinFlightZ, 0.f, target);
     } else {
         _startFlip();
     }

@@ -2,7 +2,6 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
@@ -165,16 +164,7 @@ void ExplainGameBase::onEnter() {
         _listener = engine::EventListenerTouchOneByOne::create();
         _listener->setSwallowTouches(true);
         _listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return _onTouchBegan(t, e); };
-        engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener.get(),
-                                                                                                      this);
-    }
-}
-
-void ExplainGameBase::onExit() {
-    engine::Node::onExit();
-    if (_listener) {
-        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_listener.get());
-        _listener = nullptr;
+        addEventListener(_listener.get());
     }
 }
 

@@ -57,7 +57,6 @@ public:
     void setup();
 
     void onEnter() override;
-    void onExit() override;
 
     int getState() const { return _state; }
     bool isTapReady() const { return _tapReady; }

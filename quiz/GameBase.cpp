@@ -5,7 +5,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Touch.h"
 #include "engine/nodes/Label.h"
@@ -484,16 +483,7 @@ void GameBase::onEnter() {
     _touchListener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
     _touchListener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
     _touchListener->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { onTouchCancelled(t, e); };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_touchListener.get(),
-                                                                                             kSceneTouchPriority);
-}
-
-void GameBase::onExit() {
-    engine::Scene::onExit();
-    if (_touchListener) {
-        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener.get());
-        _touchListener = nullptr;
-    }
+    addEventListener(_touchListener.get(), kSceneTouchPriority);
 }
 
 // --- taps ----------------------------------------------------------------------------

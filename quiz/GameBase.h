@@ -126,7 +126,6 @@ public:
 
     bool init() override;
     void onEnter() override;
-    void onExit() override;
     std::string getTypeName() const override { return kSceneName; }
 
     // --- the round's virtual steps ----------------------------------------------

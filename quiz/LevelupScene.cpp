@@ -6,7 +6,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Random.h"
 #include "engine/nodes/Label.h"
@@ -385,18 +384,9 @@ void LevelupScene::onEnter() {
         _touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
             return _onTouchBegan(touch, event);
         };
-        engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_touchListener.get(),
-                                                                                               kTouchPriority);
+        addEventListener(_touchListener.get(), kTouchPriority);
     }
     if (_navi) _navi->updateGUI(_energyShown, _coinsShown);
-}
-
-void LevelupScene::onExit() {
-    if (_touchListener) {
-        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener.get());
-        _touchListener = nullptr;
-    }
-    engine::Scene::onExit();
 }
 
 // --- the rewards, one at a time ---------------------------------------------------------------------

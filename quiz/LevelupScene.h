@@ -87,7 +87,6 @@ public:
     static LevelupScene* create();
     bool init() override;
     void onEnter() override;
-    void onExit() override;
     std::string getTypeName() const override { return "LevelupScene"; }
 
     // --- state, for tests ---------------------------------------------------------

@@ -5,7 +5,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/Event.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/Random.h"
@@ -255,18 +254,10 @@ void Nutbar::onEnter() {
     Node::onEnter();
     _game = dynamic_cast<GameBase*>(getScene());
     if (_adsListener) return;
-    _adsListener = engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
-        vn::AdsModule::ADS_EVENT, [this](engine::EventCustom* event) { _onVideoStateChanged(event); });
-}
-
-void Nutbar::onExit() {
-    // Only our own listener goes: others (the energy popup, a scene that
-    // already entered) must keep theirs.
-    if (_adsListener) {
-        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_adsListener.get());
-        _adsListener = nullptr;
-    }
-    Node::onExit();
+    // Our own listener, leaving with us: others (the energy popup, a scene
+    // that already entered) keep theirs.
+    _adsListener = addCustomEventListener(vn::AdsModule::ADS_EVENT,
+                                          [this](engine::EventCustom* event) { _onVideoStateChanged(event); });
 }
 
 Nutbar::TipsGame* Nutbar::_tipsGame() const {
@@ -755,7 +746,8 @@ void Nutbar::_flyLights(const Vec2& from, int count, const std::function<void()>
     const Vec2 to = button->convertToWorldSpace(Vec2());
     (void)size;
     const Size lightSize = _slotButtons.front()->getContentSize() * kLightSize;
-    Utils::getBezierMoney(from, to, count, nullptr, engine::CallFunc::create(done), kLightPicture, lightSize, 0, kLightZ);
+    Utils::getBezierMoney(this, from, to, count, nullptr, engine::CallFunc::create(done), kLightPicture, lightSize, 0,
+                          kLightZ);
 }
 
 void Nutbar::_buyTipps() {

@@ -91,7 +91,6 @@ public:
     static Nutbar* create();
     bool init() override;
     void onEnter() override;
-    void onExit() override;
     std::string getTypeName() const override { return "Nutbar"; }
 
     /// "width": the solved part shows up to x (bar-picture space).

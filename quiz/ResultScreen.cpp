@@ -6,7 +6,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Random.h"
 #include "engine/nodes/Label.h"
@@ -273,14 +272,10 @@ void ResultScreen::onEnter() {
     listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return _onTouchBegan(touch, event); };
     listener->onTouchCancelled = [](engine::Touch*, engine::Event*) {};
     _touchListener = listener;
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    addEventListener(listener);
 }
 
 void ResultScreen::onExit() {
-    if (_touchListener) {
-        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener.get());
-        _touchListener = nullptr;
-    }
     _stopPulses();
     _stopMotivation();
     Node::onExit();
@@ -893,7 +888,7 @@ void ResultScreen::_flyNuts(Node* slot, const Vec2& from, int count, int extraXP
         setPictureGlobalZ(slot, 0.f);
         if (bar && extraXP > 0) bar->updateXP(static_cast<int>(bar->getXp()) + extraXP, 0.1f, 0.1f);
     });
-    Utils::getBezierMoney(from, _expTarget(), count, perItem, done, kNutPicture,
+    Utils::getBezierMoney(this, from, _expTarget(), count, perItem, done, kNutPicture,
                           Size(0.f, _nutRow->getContentSize().height), kFlightZ, 0.f);
 }
 
@@ -1078,8 +1073,8 @@ void ResultScreen::_restartGame() {
         rollbackToDefault();
     });
     const Vec2 to = replay ? replay->getParent()->convertToWorldSpace(replay->getPosition()) : Vec2();
-    Utils::getBezierMoney(_coinTarget(), to, kReplayPrice, perItem, done, kCoinPicture, coinSize, getLocalZOrder() + kReplayCoinsZ,
-                          0.f);
+    Utils::getBezierMoney(this, _coinTarget(), to, kReplayPrice, perItem, done, kCoinPicture, coinSize,
+                          getLocalZOrder() + kReplayCoinsZ, 0.f);
     runAction(Sequence::create(DelayTime::create(kReplayCoinsSound), CallFunc::create([] { play("coins_multi"); })));
 }
 

@@ -5,7 +5,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Random.h"
 #include "engine/nodes/Label.h"
@@ -192,9 +191,7 @@ SlotGame* SlotGame::create() {
     return engine::createAutoreleased<SlotGame>();
 }
 
-SlotGame::~SlotGame() {
-    _removeListener();
-}
+SlotGame::~SlotGame() = default;
 
 bool SlotGame::init() {
     if (!Node::init()) return false;
@@ -220,21 +217,12 @@ void SlotGame::onEnter() {
     listener->setSwallowTouches(false);
     listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
     _touchListener = listener;
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, kTouchPriority);
+    addEventListener(listener, kTouchPriority);
 }
 
 void SlotGame::onExit() {
     _wobble = nullptr;
-    _removeListener();
     Node::onExit();
-}
-
-void SlotGame::_removeListener() {
-    if (!_touchListener) return;
-    if (auto* director = engine::Director::getInstance()) {
-        director->getEventDispatcher()->removeEventListener(_touchListener.get());
-    }
-    _touchListener = nullptr;
 }
 
 float SlotGame::_buyHeight() const {
@@ -698,7 +686,8 @@ void SlotGame::_buyFreeTry() {
         play("levelup_coins");
         if (++self->_buyCoinsLanded == self->_price) self->_onBuyCoinsArrived();
     });
-    Utils::getBezierMoney(from, to, _price, perItem, nullptr, kCoinPicture, coinSize, getLocalZOrder() + kBuyCoinsZ, 0.f);
+    Utils::getBezierMoney(this, from, to, _price, perItem, nullptr, kCoinPicture, coinSize, getLocalZOrder() + kBuyCoinsZ,
+                          0.f);
 }
 
 void SlotGame::_onBuyCoinsArrived() {

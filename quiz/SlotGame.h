@@ -196,7 +196,6 @@ private:
     engine::Vec2 _prizeTarget(ExtraRewards kind) const;
     /// All coins of a bought pick have landed.
     void _onBuyCoinsArrived();
-    void _removeListener();
     float _buyHeight() const;
     void _setResultText(const std::string& text, float labelShare);
     /// Centres the buy button's text and coin together, the coin after the price.

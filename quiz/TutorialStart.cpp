@@ -3,7 +3,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -159,16 +158,7 @@ void TutorialStart::onEnter() {
     _touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
         return onTouchBegan(touch, event);
     };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touchListener.get(),
-                                                                                                this);
-}
-
-void TutorialStart::onExit() {
-    if (_touchListener) {
-        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener.get());
-        _touchListener = nullptr;
-    }
-    engine::Scene::onExit();
+    addEventListener(_touchListener.get());
 }
 
 bool TutorialStart::onTouchBegan(engine::Touch*, engine::Event*) {

@@ -47,7 +47,6 @@ public:
     static TutorialStart* create();
     bool init() override;
     void onEnter() override;
-    void onExit() override;
     std::string getTypeName() const override { return "TutorialStart"; }
 
     /// The play button: "tutorial" := 1, then the first game with the player's avatar.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/core/Node.h"
 
 namespace engine {
 
@@ -285,6 +286,9 @@ void RepeatForever::step(float dt) {
         _inner->startWithTarget(_target);
         // An instant child would loop without end inside one frame.
         if (_inner->getDuration() <= 0.f || left <= 0.f) break;
+        // A pass that paused the node (or took it off the scene) ends the
+        // catch-up: the rest of the frame never ran for it.
+        if (!_target->isRunning() || _target->isPaused()) break;
         _inner->step(left);
     }
 }

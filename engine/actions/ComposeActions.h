@@ -154,8 +154,9 @@ private:
 
 /// Runs its child again and again, never done (stop it, or remove the node).
 /// Time left over when a pass ends in the middle of a frame goes to the next
-/// pass; a child of duration 0 runs once per frame. Reverse: repeats the
-/// reversed child.
+/// pass, unless that pass paused its node or took it off the scene (then the
+/// leftover is dropped); a child of duration 0 runs once per frame. Reverse:
+/// repeats the reversed child.
 class RepeatForever : public Action {
 public:
     /// At most this many passes run in one step (a huge dt over a tiny child).

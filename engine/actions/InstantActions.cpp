@@ -76,7 +76,14 @@ bool CallFunc::init(std::function<void(Node*)> func) {
     _funcWithNode = std::move(func);
     return true;
 }
+CallFunc* CallFunc::setOwner(Ref* owner) {
+    _owner = WeakPtr<Ref>(owner);
+    return this;
+}
 void CallFunc::update(float) {
+    if (_owner.expired()) return;
+    // The owner lives through its call, whatever the call releases.
+    RefPtr<Ref> owner(_owner.get());
     // Copies: the call may stop this action, and its owner may drop it.
     Node* target = _target;
     if (_func) {
@@ -88,7 +95,9 @@ void CallFunc::update(float) {
     }
 }
 CallFunc* CallFunc::clone() const {
-    return withTag(_funcWithNode ? create(_funcWithNode) : create(_func));
+    CallFunc* copy = withTag(_funcWithNode ? create(_funcWithNode) : create(_func));
+    if (copy) copy->_owner = _owner;
+    return copy;
 }
 CallFunc* CallFunc::reverse() const {
     logNoReverse("CallFunc");

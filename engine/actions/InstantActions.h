@@ -93,10 +93,17 @@ private:
 /// action, run others, remove the target or replace the scene. No reverse.
 /// Captures in the function live as long as the action (mind retain cycles
 /// when capturing a RefPtr to the node that runs it).
+///
+/// A call that runs on another node than the one it belongs to (a flight of
+/// coins on the scene announcing its end to a dialog) names its owner with
+/// setOwner: once the owner is destroyed the call is skipped, so capturing
+/// the owner's raw `this` is safe.
 class CallFunc : public ActionInstant {
 public:
     static CallFunc* create(std::function<void()> func);
     static CallFunc* create(std::function<void(Node*)> func);
+    /// Ties the call to owner (null: no tie); clones keep the tie. Returns this.
+    CallFunc* setOwner(Ref* owner);
     void update(float t) override;
     CallFunc* clone() const override;
     CallFunc* reverse() const override;
@@ -110,6 +117,7 @@ protected:
 private:
     std::function<void()> _func;
     std::function<void(Node*)> _funcWithNode;
+    WeakPtr<Ref> _owner;
 };
 
 /// The variant that passes the target; same class.

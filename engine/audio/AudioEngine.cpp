@@ -71,12 +71,16 @@ bool AudioEngine::useSdlBackend() {
     std::unique_ptr<SdlAudioBackend> sdl = SdlAudioBackend::open(&reason);
     if (!sdl) {
         VQ_LOG("No audio device (%s); sounds play silently.", reason.c_str());
-        setBackend(nullptr);
+        useSilentBackend();
         return false;
     }
     VQ_LOG("Audio: %s", sdl->describe().c_str());
     setBackend(std::move(sdl));
     return true;
+}
+
+void AudioEngine::useSilentBackend() {
+    setBackend(std::make_unique<NullAudioBackend>(NullAudioBackend::sessionOptions()));
 }
 
 void AudioEngine::reset() {

@@ -34,9 +34,12 @@ public:
     /// The running backend when it is the null one (tests read its record), else null.
     static NullAudioBackend* getNullBackend();
     /// Opens the sound card through SDL2_mixer. Without a device (CI, a
-    /// headless box) logs one line and keeps a silent null backend; returns
-    /// whether real output runs. Already open: true, nothing changes.
+    /// headless box) logs one line and goes on silently (useSilentBackend);
+    /// returns whether real output runs. Already open: true, nothing changes.
     static bool useSdlBackend();
+    /// A silent backend for a whole session: a NullAudioBackend whose record
+    /// stays bounded and whose one-shot effects play out by themselves.
+    static void useSilentBackend();
     /// Ends the backend and starts over: fresh null backend, ids from 1, no
     /// callback, the missing-file warnings may repeat.
     static void reset();

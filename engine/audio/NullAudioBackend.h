@@ -3,11 +3,20 @@
 // when no audio device exists). It keeps the state a real mixer would have:
 // which effects run, paused or not, at what volume, and the music.
 //
-// Effects never play out by themselves; finishEffect() makes one end as if it
-// had, which fires the finished callback.
+// Two ways to run it:
+// - for tests (the default): every call stays in the record, and effects never
+//   play out by themselves; finishEffect() makes one end as if it had, which
+//   fires the finished callback;
+// - for sessions (sessionOptions(): the headless program, a desktop without a
+//   sound card): the record keeps a bounded tail, and a one-shot effect ends
+//   by itself once its length has passed on the director's clock (paused time
+//   does not count; a file whose length cannot be read ends in the next
+//   frame). A long session stays the same size.
 
+#include <cstddef>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -54,7 +63,23 @@ public:
         bool loop = false;
         bool paused = false;
         float volume = 1.f;
+        /// Seconds until a one-shot of a session plays out; below 0: never by itself.
+        double remaining = -1.0;
     };
+
+    struct Options {
+        /// The record keeps at least this many of the newest entries (and at most
+        /// twice as many); 0 keeps every entry.
+        size_t recordLimit = 0;
+        /// One-shot effects end by themselves after their length.
+        bool finishOneShots = false;
+    };
+    /// What a session without sound runs with.
+    static Options sessionOptions();
+
+    NullAudioBackend() = default;
+    explicit NullAudioBackend(const Options& options) : _options(options) {}
+    ~NullAudioBackend() override;
 
     const char* getName() const override { return "null"; }
 
@@ -104,9 +129,15 @@ public:
     void finishEffect(int id);
 
 private:
-    void _add(AudioRecordEntry entry) { _record.push_back(std::move(entry)); }
+    void _add(AudioRecordEntry entry);
+    /// Seconds of a sound file, read once per file; 0 when unknown.
+    double _lengthOf(const std::string& fullPath);
+    void _countDown(float dt);
+    void _stopCountingDown();
 
+    Options _options;
     std::vector<AudioRecordEntry> _record;
+    std::unordered_map<std::string, double> _lengths;
     std::map<int, EffectState> _effects;
     std::vector<std::string> _preloaded;
     std::string _musicName;

@@ -1,12 +1,39 @@
 #include "engine/base/Ref.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
 
 namespace engine {
 
-Ref::~Ref() = default;
+namespace {
+
+/// Alive flags of the objects that weak handles watch. A side table keeps every
+/// other object at its plain size.
+std::unordered_map<const Ref*, std::shared_ptr<bool>>& aliveFlags() {
+    // Never destroyed: objects may still die during static destruction.
+    static auto* flags = new std::unordered_map<const Ref*, std::shared_ptr<bool>>();
+    return *flags;
+}
+
+}  // namespace
+
+Ref::~Ref() {
+    if (!_watched) return;
+    auto& flags = aliveFlags();
+    if (auto it = flags.find(this); it != flags.end()) {
+        *it->second = false;
+        flags.erase(it);
+    }
+}
+
+std::shared_ptr<const bool> Ref::_aliveFlag() const {
+    auto& flag = aliveFlags()[this];
+    if (!flag) flag = std::make_shared<bool>(true);
+    _watched = true;
+    return flag;
+}
 
 void Ref::retain() {
     ++_referenceCount;

@@ -4,9 +4,15 @@
 // An object starts with a count of one. autorelease() hands that reference to
 // the pool, which releases it at the end of the frame (Director::mainLoop) unless
 // something retained it in between (a parent node, a member RefPtr, an action).
+//
+// WeakPtr is the handle for callbacks that must not keep their target alive
+// and must not run once it is gone (an HTTP answer for a scene that was
+// replaced, a coin flight's end for a dialog that closed). Reference counts and
+// weak handles are main-thread only.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -29,7 +35,14 @@ protected:
     Ref() = default;
 
 private:
+    template <class T>
+    friend class WeakPtr;
+    /// The flag weak handles share; it turns false when this object is destroyed.
+    std::shared_ptr<const bool> _aliveFlag() const;
+
     uint32_t _referenceCount = 1;
+    /// Some weak handle watches this object (its flag sits in a side table).
+    mutable bool _watched = false;
 };
 
 /// Owning smart pointer over Ref: retains on copy and assignment, releases on reset.
@@ -63,6 +76,27 @@ public:
 
 private:
     T* _p = nullptr;
+};
+
+/// Non-owning pointer that reads null once its object has been destroyed. It
+/// never keeps the object alive; take a RefPtr from get() to use it across
+/// calls that may release it.
+template <class T>
+class WeakPtr {
+public:
+    WeakPtr() = default;
+    WeakPtr(T* p) : _p(p), _alive(p ? p->_aliveFlag() : nullptr) {}  // NOLINT: implicit on purpose
+
+    /// The object, or null when none was given or it has been destroyed.
+    T* get() const { return _alive && *_alive ? _p : nullptr; }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    /// True when it was made from an object that has been destroyed since.
+    bool expired() const { return _alive && !*_alive; }
+
+private:
+    T* _p = nullptr;
+    std::shared_ptr<const bool> _alive;
 };
 
 /// The pool of pending releases. There is one per process, drained once a frame.

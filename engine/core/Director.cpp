@@ -47,6 +47,10 @@ void Director::replaceScene(Scene* scene) {
         return;
     }
     if (scene == _nextScene) return;
+    if (scene == _enteringScene) {
+        VQ_LOGD("Director::replaceScene: '%s' is entering already; request ignored.", scene->getTypeName().c_str());
+        return;
+    }
     Scene* previous = _nextScene;
     _nextScene = nullptr;
     // Asking for the scene that already runs just cancels a pending swap.
@@ -60,6 +64,7 @@ void Director::replaceScene(Scene* scene) {
 void Director::_setNextScene() {
     Scene* next = _nextScene;
     _nextScene = nullptr;
+    _enteringScene = next;
     Scene* old = _runningScene;
     if (old) {
         old->onExit();
@@ -68,6 +73,7 @@ void Director::_setNextScene() {
     // The new scene is the running one before any of its nodes enter.
     _runningScene = next;
     next->onEnter();
+    _enteringScene = nullptr;
     if (old) old->release();
 }
 

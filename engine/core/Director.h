@@ -41,7 +41,9 @@ public:
     /// Swaps scenes at the start of the next frame: the old scene exits (and is
     /// cleaned up) before the new one enters, and the new scene is already the
     /// running scene while its children enter. The last request in a frame wins;
-    /// asking for the running scene itself cancels a pending swap.
+    /// asking for the running scene itself cancels a pending swap, and asking
+    /// for the scene that is entering right now (from the old scene's onExit)
+    /// is ignored.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return _runningScene; }
     /// The scene waiting for the next frame, or null.
@@ -91,6 +93,7 @@ private:
 
     Scene* _runningScene = nullptr;  // retained
     Scene* _nextScene = nullptr;     // retained
+    Scene* _enteringScene = nullptr; // during the swap only; held through _runningScene or the swap
     GLView* _view = nullptr;         // retained
     Renderer* _renderer = nullptr;   // not owned
     std::unique_ptr<NullRenderer> _nullRenderer;

@@ -88,6 +88,22 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     _unregister(listener, graveyard);
 }
 
+void EventDispatcher::cancelClaimedTouches(EventListener* listener) {
+    if (!listener || listener->getType() != EventListener::Type::TouchOneByOne) return;
+    RefPtr<EventListenerTouchOneByOne> touchListener(static_cast<EventListenerTouchOneByOne*>(listener));
+    std::vector<RefPtr<Touch>> claimed;
+    claimed.swap(touchListener->_claimedTouches);
+    if (claimed.empty()) return;
+    const auto callback = touchListener->onTouchCancelled;
+    if (!callback) return;
+    std::vector<Touch*> touches;
+    for (const auto& touch : claimed) touches.push_back(touch.get());
+    EventTouch event(EventTouch::EventCode::CANCELLED, touches);
+    RefPtr<Node> target(touchListener->_node);
+    event.setCurrentTarget(target.get());
+    for (const auto& touch : claimed) callback(touch.get(), &event);
+}
+
 void EventDispatcher::removeCustomEventListeners(const std::string& eventName) {
     auto it = _listeners.find(eventName);
     if (it == _listeners.end()) return;
@@ -150,13 +166,14 @@ void EventDispatcher::_collectNodeOrder(Node* node, std::unordered_map<const Nod
     }
 }
 
-EventDispatcher::ListenerList EventDispatcher::_sortedListeners(const std::string& listenerId) {
+EventDispatcher::ListenerList EventDispatcher::_sortedListeners(const std::string& listenerId,
+                                                               bool includeInactive) {
     ListenerList result;
     auto it = _listeners.find(listenerId);
     if (it == _listeners.end()) return result;
     ListenerList negative, sceneGraph, positive;
     for (const auto& listener : it->second) {
-        if (!listener->_enabled || listener->_paused) continue;
+        if (!includeInactive && (!listener->_enabled || listener->_paused)) continue;
         if (listener->_node) {
             sceneGraph.push_back(listener);
         } else if (listener->_fixedPriority < 0) {
@@ -257,15 +274,19 @@ void EventDispatcher::_dispatchToListeners(Event* event, const std::string& list
 }
 
 void EventDispatcher::_dispatchTouchEvent(EventTouch* event) {
-    const ListenerList listeners = _sortedListeners(EventListenerTouchOneByOne::LISTENER_ID);
-    if (listeners.empty()) return;
     const auto code = event->getEventCode();
+    // The end of a touch also reaches the listeners that claimed it and have
+    // been paused or disabled since.
+    const bool ending = code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED;
+    const ListenerList listeners = _sortedListeners(EventListenerTouchOneByOne::LISTENER_ID, ending);
+    if (listeners.empty()) return;
     for (Touch* rawTouch : event->getTouches()) {
         RefPtr<Touch> touch(rawTouch);
         for (const auto& base : listeners) {
             if (event->isStopped()) break;
             auto* listener = static_cast<EventListenerTouchOneByOne*>(base.get());
-            if (!stillActive(listener)) continue;
+            const bool active = stillActive(listener);
+            if (!active && !(ending && listener->isRegistered())) continue;
             RefPtr<Node> target(listener->_node);
             event->setCurrentTarget(target.get());
             bool claimed = false;
@@ -286,8 +307,9 @@ void EventDispatcher::_dispatchTouchEvent(EventTouch* event) {
                     callback = listener->onTouchMoved;
                 } else {
                     claimedList.erase(pos);
-                    callback = code == EventTouch::EventCode::ENDED ? listener->onTouchEnded
-                                                                     : listener->onTouchCancelled;
+                    // A listener that cannot act on the touch any more only hears that it is over.
+                    callback = code == EventTouch::EventCode::ENDED && active ? listener->onTouchEnded
+                                                                               : listener->onTouchCancelled;
                 }
                 if (callback) callback(touch.get(), event);
             }

@@ -11,6 +11,12 @@
 // Dispatch works on a snapshot: a listener removed during a dispatch is not
 // called afterwards, a listener added during a dispatch takes part from the
 // next event. Listeners and their nodes are retained for the whole dispatch.
+//
+// A claimed touch is never lost: the listener that claimed it hears how it
+// ends even when it was paused, disabled or taken off the scene meanwhile (it
+// then hears "cancelled" instead of "ended", and no "moved"). A listener that
+// is removed lets go of its touches without a call; Node::addEventListener's
+// registrations say "cancelled" first when their node leaves the scene.
 
 #include <cstdint>
 #include <functional>
@@ -48,6 +54,9 @@ public:
                                                 const std::function<void(EventCustom*)>& callback);
 
     void removeEventListener(EventListener* listener);
+    /// Calls onTouchCancelled for every touch the listener claimed and lets go
+    /// of them (a touch listener whose owner leaves in the middle of a press).
+    void cancelClaimedTouches(EventListener* listener);
     void removeCustomEventListeners(const std::string& eventName);
     void removeEventListenersForTarget(Node* node, bool recursive = false);
     void removeAllEventListeners();
@@ -72,8 +81,9 @@ private:
 
     bool _register(EventListener* listener);
     void _unregister(EventListener* listener, std::vector<RefPtr<EventListener>>& graveyard);
-    /// The registered, active listeners of an id in dispatch order.
-    ListenerList _sortedListeners(const std::string& listenerId);
+    /// The registered listeners of an id in dispatch order: the active ones, or
+    /// with includeInactive the paused and disabled ones too.
+    ListenerList _sortedListeners(const std::string& listenerId, bool includeInactive = false);
     void _dispatchTouchEvent(EventTouch* event);
     void _dispatchToListeners(Event* event, const std::string& listenerId);
     void _collectNodeOrder(Node* node, std::unordered_map<const Node*, size_t>& order, size_t& counter);

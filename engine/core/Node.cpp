@@ -8,6 +8,8 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListener.h"
+#include "engine/core/EventListenerCustom.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/render/Renderer.h"
@@ -16,6 +18,8 @@ namespace engine {
 namespace {
 
 constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.f;
+/// The dispatcher's priority for custom-event listeners.
+constexpr int kCustomListenerPriority = 1;
 
 uint64_t nextOrderOfArrival() {
     static uint64_t counter = 0;
@@ -48,6 +52,12 @@ Node::~Node() {
     director->getScheduler()->unscheduleAllForTarget(this);
     director->getActionManager()->removeAllActionsFromTarget(this);
     director->getEventDispatcher()->removeEventListenersForTarget(this);
+    std::vector<OwnedListener> owned;
+    owned.swap(_ownedListeners);
+    for (const OwnedListener& o : owned) {
+        director->getEventDispatcher()->removeEventListener(o.listener);
+        o.listener->release();
+    }
 }
 
 // --- geometry -------------------------------------------------------------
@@ -396,6 +406,10 @@ void Node::onEnter() {
     for (const RefPtr<Node>& child : copy) {
         if (child->_parent == this) child->onEnter();
     }
+    // After the children, as a listener added at the end of an onEnter override would be.
+    if (!_running) return;
+    const std::vector<OwnedListener> owned = _ownedListeners;
+    for (const OwnedListener& o : owned) _registerOwnedListener(o);
 }
 
 void Node::onExit() {
@@ -403,6 +417,15 @@ void Node::onExit() {
     std::vector<RefPtr<Node>> copy(_children.begin(), _children.end());
     for (const RefPtr<Node>& child : copy) {
         if (child->_parent == this) child->onExit();
+    }
+    if (!_ownedListeners.empty()) {
+        EventDispatcher* dispatcher = eventDispatcher();
+        std::vector<RefPtr<EventListener>> owned;
+        for (const OwnedListener& o : _ownedListeners) owned.emplace_back(o.listener);
+        for (const RefPtr<EventListener>& listener : owned) {
+            dispatcher->cancelClaimedTouches(listener.get());
+            dispatcher->removeEventListener(listener.get());
+        }
     }
     _running = false;
     scheduler()->pauseTarget(this);
@@ -507,6 +530,48 @@ void Node::resume() {
     scheduler()->resumeTarget(this);
     actionManager()->resumeTarget(this);
     eventDispatcher()->resumeEventListenersForTarget(this);
+}
+
+// --- listeners --------------------------------------------------------------
+
+void Node::addEventListener(EventListener* listener) { _adoptListener(OwnedListener{listener, true, 0}); }
+
+void Node::addEventListener(EventListener* listener, int fixedPriority) {
+    _adoptListener(OwnedListener{listener, false, fixedPriority});
+}
+
+void Node::_adoptListener(const OwnedListener& owned) {
+    VQ_FAIL_COND_MSG(!owned.listener, "Node::addEventListener: the listener is null.");
+    VQ_FAIL_COND_MSG(owned.listener->isRegistered(), "Node::addEventListener: the listener is registered already.");
+    owned.listener->retain();
+    _ownedListeners.push_back(owned);
+    if (_running) _registerOwnedListener(owned);
+}
+
+EventListenerCustom* Node::addCustomEventListener(const std::string& eventName,
+                                                const std::function<void(EventCustom*)>& callback) {
+    EventListenerCustom* listener = EventListenerCustom::create(eventName, callback);
+    if (!listener) return nullptr;
+    addEventListener(listener, kCustomListenerPriority);
+    return listener;
+}
+
+void Node::removeEventListener(EventListener* listener) {
+    auto it = std::find_if(_ownedListeners.begin(), _ownedListeners.end(),
+                           [listener](const OwnedListener& o) { return o.listener == listener; });
+    if (it == _ownedListeners.end()) return;
+    _ownedListeners.erase(it);
+    eventDispatcher()->removeEventListener(listener);
+    listener->release();
+}
+
+void Node::_registerOwnedListener(const OwnedListener& owned) {
+    if (owned.listener->isRegistered()) return;
+    if (owned.sceneGraph) {
+        eventDispatcher()->addEventListenerWithSceneGraphPriority(owned.listener, this);
+    } else {
+        eventDispatcher()->addEventListenerWithFixedPriority(owned.listener, owned.fixedPriority);
+    }
 }
 
 // --- drawing ----------------------------------------------------------------

@@ -13,7 +13,9 @@
 // (parent first, then children), onExit when it leaves (children first).
 // Actions and scheduled callbacks started before onEnter start running at
 // onEnter; they are paused by pause(), and cancelled by cleanup() which runs
-// when the node is removed with cleanup (the default) or destroyed.
+// when the node is removed with cleanup (the default) or destroyed. Event
+// listeners given to addEventListener live with the node in the same way:
+// registered while it is in the running scene, gone when it is destroyed.
 
 #include <cstdint>
 #include <functional>
@@ -28,7 +30,9 @@ namespace engine {
 class Action;
 class Renderer;
 class Scene;
+class EventCustom;
 class EventListener;
+class EventListenerCustom;
 
 class Node : public Ref {
 public:
@@ -198,6 +202,25 @@ public:
     virtual void resume();
     bool isPaused() const { return _paused; }
 
+    // --- listeners ------------------------------------------------------------
+    /// Registers a listener that belongs to this node: it is registered while
+    /// the node is in the running scene (at once when it runs, otherwise on
+    /// enter, and again on every later enter), unregistered on every exit and
+    /// dropped when the node is destroyed, so no listener outlives its node and
+    /// no hand-written add/remove pair is needed. Touches it claimed hear
+    /// "cancelled" when the node leaves in the middle of a press. This form
+    /// takes the node's scene-graph priority (inactive while the node is paused).
+    void addEventListener(EventListener* listener);
+    /// The same with a fixed priority (a lower value is asked first); pause()
+    /// does not affect it.
+    void addEventListener(EventListener* listener, int fixedPriority);
+    /// A custom-event listener of this node with fixed priority 1, as the
+    /// dispatcher's addCustomEventListener makes; null when it cannot be made.
+    EventListenerCustom* addCustomEventListener(const std::string& eventName,
+                                                const std::function<void(EventCustom*)>& callback);
+    /// Unregisters one of this node's listeners and forgets it (no call).
+    void removeEventListener(EventListener* listener);
+
     // --- drawing --------------------------------------------------------------
     /// Walks the subtree: children with local z < 0, then draw(), then the rest.
     /// Skipped entirely when invisible, unless the renderer is capturing hidden
@@ -225,6 +248,15 @@ protected:
     /// Registers listeners whose lifetime follows this node (event dispatcher calls).
     friend class EventDispatcher;
     std::vector<EventListener*> _sceneGraphListeners;
+    /// Listeners of addEventListener (retained), in the order they were given.
+    struct OwnedListener {
+        EventListener* listener = nullptr;
+        bool sceneGraph = true;
+        int fixedPriority = 0;
+    };
+    std::vector<OwnedListener> _ownedListeners;
+    void _adoptListener(const OwnedListener& owned);
+    void _registerOwnedListener(const OwnedListener& owned);
 
     std::string _name;
     int _tag = INVALID_TAG;

@@ -205,6 +205,13 @@ bool Scheduler::_tickTimer(Timer& timer, float dt) {
         timer.callback(value);
         return timer.cancelled || timer.finished();
     };
+    // A callback that paused its target ends the frame's catch-up: a paused
+    // node's time does not run, so the backlog behind the pause is gone.
+    auto pausedByCallback = [&] {
+        if (!isTargetPaused(timer.target)) return false;
+        timer.elapsed = 0.0;
+        return true;
+    };
     int fires = 0;
     if (timer.useDelay) {
         if (timer.elapsed + kDueTolerance < timer.delay) return false;
@@ -212,6 +219,7 @@ bool Scheduler::_tickTimer(Timer& timer, float dt) {
         timer.useDelay = false;
         if (fire(timer.delay)) return true;
         ++fires;
+        if (pausedByCallback()) return false;
         if (timer.interval <= 0.f) {
             timer.elapsed = 0.0;
             return false;
@@ -230,6 +238,7 @@ bool Scheduler::_tickTimer(Timer& timer, float dt) {
         timer.elapsed = std::max(0.0, timer.elapsed - timer.interval);
         if (fire(timer.interval)) return true;
         ++fires;
+        if (pausedByCallback()) break;
     }
     return false;
 }

@@ -12,7 +12,10 @@
 // Catching up: after a long frame a one-shot callback fires once; a repeating
 // callback fires once for each whole interval that elapsed, at most
 // MAX_CATCH_UP_FIRES times in one frame (the rest of the backlog is dropped).
-// An interval of 0 fires once every frame with that frame's dt.
+// A callback that pauses its own target stops the catch-up at once: the rest
+// of the frame's backlog is dropped, and after resume the next fire comes a
+// whole interval later. An interval of 0 fires once every frame with that
+// frame's dt.
 //
 // performFunctionInMainThread is the one thread-safe entry: functions queued
 // from any thread run at the start of the next frame, in queue order.

@@ -218,7 +218,7 @@ TEST_F(UtilsNodesTest, ReplaceActionSwapsTheTaggedAction) {
 
 TEST_F(UtilsNodesTest, FlyingCoinsWithNoItemsStillFinish) {
     int done = 0;
-    Utils::getBezierMoney(Vec2(10.f, 10.f), Vec2(500.f, 900.f), 0, nullptr,
+    Utils::getBezierMoney(scene, Vec2(10.f, 10.f), Vec2(500.f, 900.f), 0, nullptr,
                           engine::CallFunc::create([&] { ++done; }), picture("coin.png", 16, 16), Size(32.f, 32.f),
                           5, 0.f);
     harness.advance(1.0);
@@ -231,7 +231,7 @@ TEST_F(UtilsNodesTest, FlyingCoinsArriveOneAfterAnother) {
     const std::string file = picture("coin.png", 16, 16);
     int arrived = 0;
     int done = 0;
-    Utils::getBezierMoney(Vec2(10.f, 10.f), Vec2(500.f, 900.f), 3, engine::CallFunc::create([&] { ++arrived; }),
+    Utils::getBezierMoney(scene, Vec2(10.f, 10.f), Vec2(500.f, 900.f), 3, engine::CallFunc::create([&] { ++arrived; }),
                           engine::CallFunc::create([&] { ++done; }), file, Size(32.f, 32.f), 5, 10.f,
                           Size(16.f, 16.f));
     for (int i = 0; i < 3; ++i) {
@@ -252,10 +252,29 @@ TEST_F(UtilsNodesTest, FlyingCoinsArriveOneAfterAnother) {
     EXPECT_EQ(scene->getChildByName(file + "0"), nullptr) << "landed coins remove themselves";
 }
 
+TEST_F(UtilsNodesTest, AFlightsCallsAreSkippedOnceItsOwnerIsGone) {
+    // A dialog starts the flight and closes before the coins land: the calls
+    // that capture its raw this must not run.
+    const std::string file = picture("coin.png", 16, 16);
+    int arrived = 0;
+    int done = 0;
+    Node* dialog = Node::create();
+    scene->addChild(dialog);
+    Utils::getBezierMoney(dialog, Vec2(10.f, 10.f), Vec2(500.f, 900.f), 2, engine::CallFunc::create([&] { ++arrived; }),
+                          engine::CallFunc::create([&] { ++done; }), file, Size(32.f, 32.f), 5, 0.f);
+    harness.advance(0.1);
+    dialog->removeFromParent();
+    harness.advance(2.0);
+    EXPECT_EQ(arrived, 0);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(scene->getChildByName(file + "1"), nullptr) << "the coins still land and go";
+}
+
 TEST(UtilsAnimation, FlyingCoinsWithoutARunningSceneAreSkipped) {
     engine::testing::EngineHarness harness;
     engine::testing::LogCapture log(engine::LogLevel::Error);
-    Utils::getBezierMoney(Vec2(), Vec2(1.f, 1.f), 2, nullptr, nullptr, "icons/Nut.png", Size(8.f, 8.f), 0, 0.f);
+    Utils::getBezierMoney(nullptr, Vec2(), Vec2(1.f, 1.f), 2, nullptr, nullptr, "icons/Nut.png", Size(8.f, 8.f), 0,
+                          0.f);
     EXPECT_EQ(log.errors(), 1u);
 }
 

@@ -8,6 +8,8 @@
 #include "engine/base/Ref.h"
 #include "engine/core/Node.h"
 #include "engine/io/FileUtils.h"
+#include "engine/net/FakeHttpTransport.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/SdlGLView.h"
@@ -68,6 +70,7 @@ GameHarness::GameHarness(const Options& options) : _options(options) {
     _engine = std::make_unique<engine::testing::EngineHarness>(engineOptions);
     engine::FileUtils::getInstance()->setSearchRoot(assetRoot());
     engine::AudioEngine::reset();
+    _http = &engine::FakeHttpTransport::install();
     if (options.offscreenGL) {
         _gl = sharedGL(options.frameSize);
         if (_gl) {
@@ -83,6 +86,7 @@ GameHarness::~GameHarness() {
     shutdown();
     _host.reset();
     engine::AudioEngine::reset();
+    engine::HttpClient::shutdown();
     _engine.reset();
 }
 

@@ -2,8 +2,8 @@
 // Boots the real game for tests: the launch layer (AppDelegate) against a
 // temporary writable folder, the recording host, the null audio backend and
 // the null renderer (or headless GL for screenshots), on the virtual clock
-// with a fixed seed. Assets come from VQ_ASSET_ROOT (the baked pack of the
-// build folder when it is not set).
+// with a fixed seed, with canned HTTP answers. Assets come from VQ_ASSET_ROOT
+// (the baked pack of the build folder when it is not set).
 //
 // Time only moves in advance()/frames(). restart() ends the game and starts it
 // again on the same writable folder, as a second start of the app does.
@@ -29,6 +29,7 @@
 #include "tests/support/engine/EngineHarness.h"
 
 namespace engine {
+class FakeHttpTransport;
 class GLRenderer;
 class Node;
 class NullAudioBackend;
@@ -102,6 +103,9 @@ public:
     void sendHostEvent(const std::string& module, const std::string& event, const std::string& data);
     /// What the game played (the null backend of the engine's audio).
     engine::NullAudioBackend* audio() const;
+    /// The HTTP client's canned answers (installed for every harness, so no
+    /// game test reaches the network): map the URLs a test needs.
+    engine::FakeHttpTransport& http() const { return *_http; }
 
     /// Draws the running scene through headless GL and saves a PNG; false (with
     /// the reason as a test failure) without offscreenGL or without GL.
@@ -118,6 +122,7 @@ private:
     std::unique_ptr<vn::testing::RecordingHost> _host;
     std::unique_ptr<AppDelegate> _app;
     engine::GLRenderer* _gl = nullptr;  // the process's shared headless renderer, or null
+    engine::FakeHttpTransport* _http = nullptr;  // owned by the HTTP client
 };
 
 /// GoogleTest fixture with a freshly launched game per test.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "engine/base/Log.h"
 #include "engine/render/AssetData.h"
@@ -40,6 +41,13 @@ std::map<CacheKey, RefPtr<FontFace>>& cache() {
     return faces;
 }
 
+/// Font files that are missing or no font: every label asks again, and the
+/// answer will not change until the asset root does.
+std::set<std::string>& failedFiles() {
+    static std::set<std::string> files;
+    return files;
+}
+
 FT_Face asFace(void* face) { return static_cast<FT_Face>(face); }
 
 void copyBitmap(const FT_Bitmap& bitmap, int left, int top, GlyphBitmap& out) {
@@ -64,6 +72,7 @@ FontFace* FontFace::get(const std::string& fontFile, float pixelSize) {
     auto& faces = cache();
     auto it = faces.find(key);
     if (it != faces.end()) return it->second.get();
+    if (failedFiles().count(fontFile) != 0) return nullptr;
 
     std::shared_ptr<const std::vector<uint8_t>> bytes;
     for (const auto& [otherKey, other] : faces) {
@@ -76,13 +85,17 @@ FontFace* FontFace::get(const std::string& fontFile, float pixelSize) {
         auto loaded = std::make_shared<std::vector<uint8_t>>();
         if (!readAssetBytes(fontFile, *loaded)) {
             VQ_WARN("Font '%s' is missing; its labels draw nothing.", fontFile.c_str());
+            failedFiles().insert(fontFile);
             return nullptr;
         }
         bytes = std::move(loaded);
     }
 
     FontFace* face = new (std::nothrow) FontFace();
-    if (!face || !face->init(fontFile, std::move(bytes), pixelSize)) {
+    bool unreadable = false;
+    if (!face || !face->init(fontFile, std::move(bytes), pixelSize, unreadable)) {
+        // A file FreeType cannot read fails at every size; a size it refuses may be a one-off.
+        if (unreadable) failedFiles().insert(fontFile);
         delete face;
         return nullptr;
     }
@@ -91,25 +104,30 @@ FontFace* FontFace::get(const std::string& fontFile, float pixelSize) {
     return face;
 }
 
-void FontFace::clearCache() { cache().clear(); }
+void FontFace::clearCache() {
+    cache().clear();
+    failedFiles().clear();
+}
 
 FontFace::~FontFace() {
     if (_face) FT_Done_Face(asFace(_face));
 }
 
 bool FontFace::init(const std::string& fontFile, std::shared_ptr<const std::vector<uint8_t>> bytes,
-                    float pixelSize) {
+                    float pixelSize, bool& unreadable) {
     FT_Library lib = library();
     if (!lib) return false;
     _bytes = std::move(bytes);
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(lib, _bytes->data(), static_cast<FT_Long>(_bytes->size()), 0, &face) != 0) {
         VQ_WARN("Font '%s' is not a font FreeType can read; its labels draw nothing.", fontFile.c_str());
+        unreadable = true;
         return false;
     }
     _face = face;
     if (!FT_IS_SCALABLE(face)) {
         VQ_WARN("Font '%s' has no outlines; only scalable fonts are supported.", fontFile.c_str());
+        unreadable = true;
         return false;
     }
     FT_Select_Charmap(face, FT_ENCODING_UNICODE);

@@ -44,8 +44,11 @@ class FontFace : public Ref {
 public:
     /// The shared face of a font file at a pixel size, or null (a warning) when
     /// the file is missing or not a font. The path goes through the asset root.
+    /// A file that failed is remembered: later requests return null at once,
+    /// without looking for it or warning again.
     static FontFace* get(const std::string& fontFile, float pixelSize);
-    /// Forgets every cached face (faces still referenced elsewhere live on).
+    /// Forgets every cached face (faces still referenced elsewhere live on) and
+    /// every remembered failure.
     static void clearCache();
 
     ~FontFace() override;
@@ -71,7 +74,9 @@ public:
 
 private:
     FontFace() = default;
-    bool init(const std::string& fontFile, std::shared_ptr<const std::vector<uint8_t>> bytes, float pixelSize);
+    /// unreadable: set when the file itself is no usable font (whatever the size).
+    bool init(const std::string& fontFile, std::shared_ptr<const std::vector<uint8_t>> bytes, float pixelSize,
+              bool& unreadable);
     GlyphBitmap renderBitmap(uint32_t glyphIndex, float outlineSize) const;
 
     std::string _path;

@@ -208,6 +208,21 @@ TEST_F(ActionsTest, RepeatForeverCarriesLeftoverTimeIntoTheNextPass) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
 }
 
+TEST_F(ActionsTest, RepeatForeverStopsCatchingUpWhenAPassPausesItsNode) {
+    int passes = 0;
+    node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] {
+        ++passes;
+        node->pause();
+    }))));
+    frame(1.f);
+    EXPECT_EQ(passes, 1) << "the passes behind the pause never ran";
+    node->resume();
+    frame(0.05f);
+    EXPECT_EQ(passes, 1) << "the leftover of the long frame is gone";
+    frame(0.06f);
+    EXPECT_EQ(passes, 2);
+}
+
 TEST_F(ActionsTest, RepeatForeverOfAnInstantChildRunsOncePerFrame) {
     int passes = 0;
     node->runAction(RepeatForever::create(Sequence::create(CallFunc::create([&passes] { ++passes; }))));

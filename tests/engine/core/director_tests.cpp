@@ -93,6 +93,34 @@ TEST_F(DirectorTest, TheLastReplacementInAFrameWins) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "enter second"), 0);
 }
 
+TEST_F(DirectorTest, AskingForTheEnteringSceneFromTheOldScenesExitIsIgnored) {
+    // The old scene's exit asks for the scene that is taking over: nothing
+    // may exit and clean up the new scene a frame later.
+    struct AskingScene : Scene {
+        Scene* next = nullptr;
+        void onExit() override {
+            Scene::onExit();
+            if (next) Director::getInstance()->replaceScene(next);
+        }
+    };
+    auto* first = new AskingScene();
+    first->init();
+    first->autorelease();
+    harness.runWithScene(first);
+    Scene* second = JournalScene::create("second", &journal);
+    first->next = second;
+    int ticks = 0;
+    second->schedule([&ticks](float) { ++ticks; }, 0.f, "tick");
+    harness.director()->replaceScene(second);
+    harness.frames(1);
+    EXPECT_EQ(harness.director()->getNextScene(), nullptr);
+    harness.frames(3);
+    EXPECT_EQ(harness.runningScene(), second);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "exit second"), 0);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "enter second"), 1);
+    EXPECT_EQ(ticks, 4) << "the new scene's timers keep running";
+}
+
 TEST_F(EngineTest, ReplacingTheSceneFromItsOwnCallbackIsSafe) {
     Scene* first = Scene::create();
     harness.runWithScene(first);

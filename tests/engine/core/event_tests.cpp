@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -190,6 +191,85 @@ TEST_F(EventTest, SceneGraphListenersFollowTheirNodeNotItsVisibility) {
     node->resume();
     harness.tap(kPoint);
     EXPECT_EQ(journal, (std::vector<std::string>{"node:began"}));
+}
+
+TEST_F(EventTest, AClaimedTouchEndsAsCancelledWhenItsListenerCannotActAnyMore) {
+    // A press on a node that is paused, disabled or taken off the scene
+    // before the finger lifts: the listener still hears that the touch is
+    // over (as "cancelled"), and lets go of it.
+    struct Case {
+        const char* what;
+        std::function<void(Node*, EventListener*)> interrupt;
+    };
+    const std::vector<Case> cases = {
+        {"paused", [](Node* node, EventListener*) { node->pause(); }},
+        {"disabled", [](Node*, EventListener* listener) { listener->setEnabled(false); }},
+        {"off the scene", [](Node* node, EventListener*) { node->removeFromParent(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        journal.clear();
+        const RefPtr<Node> node(Node::create());
+        harness.runningScene()->addChild(node);
+        const RefPtr<EventListenerTouchOneByOne> listener(makeListener("node", true, true));
+        dispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+        harness.touchDown(0, kPoint);
+        harness.touchMove(0, {110, 110});
+        c.interrupt(node, listener);
+        harness.touchMove(0, {120, 120});
+        harness.touchUp(0, {120, 120});
+        EXPECT_EQ(journal, (std::vector<std::string>{"node:began", "node:moved", "node:cancelled"}));
+        EXPECT_TRUE(listener->getClaimedTouches().empty()) << "the touch is not kept";
+        node->removeFromParent();
+    }
+}
+
+TEST_F(EventTest, ANodesOwnListenersLiveWhileItRunsAndEndItsPressWhenItLeaves) {
+    const RefPtr<Node> node(Node::create());
+    const RefPtr<EventListenerTouchOneByOne> touch(makeListener("node", true, true));
+    node->addEventListener(touch, -1);
+    int custom = 0;
+    node->addCustomEventListener("ping", [&custom](EventCustom*) { ++custom; });
+    EXPECT_FALSE(touch->isRegistered()) << "registered when the node enters";
+
+    harness.runningScene()->addChild(node);
+    EXPECT_TRUE(touch->isRegistered());
+    dispatcher()->dispatchCustomEvent("ping");
+    EXPECT_EQ(custom, 1);
+
+    // Removed in the middle of a press: the press is cancelled at once, and
+    // the touch's end later reaches nobody.
+    harness.touchDown(0, kPoint);
+    node->removeFromParent();
+    EXPECT_EQ(journal, (std::vector<std::string>{"node:began", "node:cancelled"}));
+    EXPECT_FALSE(touch->isRegistered());
+    EXPECT_TRUE(touch->getClaimedTouches().empty());
+    harness.touchUp(0, kPoint);
+    dispatcher()->dispatchCustomEvent("ping");
+    EXPECT_EQ(custom, 1) << "nothing listens off the scene";
+    EXPECT_EQ(journal.size(), 2u);
+
+    // Back on the scene it listens again, with its fixed priority.
+    journal.clear();
+    harness.runningScene()->addChild(node);
+    addFixed("before", -2);
+    harness.tap(kPoint);
+    EXPECT_EQ(journal, (std::vector<std::string>{"before:began", "node:began", "node:ended"}));
+}
+
+TEST_F(EventTest, ADestroyedNodeLeavesNoListenerBehind) {
+    {
+        Node* node = Node::create();
+        node->addCustomEventListener("ping", [](EventCustom*) {});
+        node->addEventListener(makeListener("node", true));
+        harness.runningScene()->addChild(node);
+        EXPECT_EQ(dispatcher()->getListenerCount("ping"), 1u);
+        EXPECT_EQ(dispatcher()->getListenerCount(EventListenerTouchOneByOne::LISTENER_ID), 1u);
+        node->removeFromParent();
+    }
+    harness.frames(1);  // the pool lets the node go
+    EXPECT_EQ(dispatcher()->getListenerCount("ping"), 0u);
+    EXPECT_EQ(dispatcher()->getListenerCount(EventListenerTouchOneByOne::LISTENER_ID), 0u);
 }
 
 TEST_F(EventTest, AButtonRemovingItselfInItsOwnCallbackIsSafe) {

@@ -100,6 +100,35 @@ TEST_F(SchedulerTest, LongFramesCatchUpBoundedAndOneShotsFireOnce) {
     EXPECT_EQ(once, 1);
 }
 
+TEST_F(SchedulerTest, APauseInsideACatchUpFrameDropsTheRestOfTheBacklog) {
+    // A 0.1 s timer in a 1 s frame that pauses its node on its first fire:
+    // the nine fires behind the pause must not run, now or after resume.
+    int fired = 0;
+    node->schedule([&](float) {
+        ++fired;
+        node->pause();
+    }, 0.1f, "tick");
+    harness.director()->mainLoop(1.f);
+    EXPECT_EQ(fired, 1);
+
+    node->resume();
+    harness.director()->mainLoop(0.05f);
+    EXPECT_EQ(fired, 1) << "after resume the next fire is a whole interval away";
+    harness.director()->mainLoop(0.06f);
+    EXPECT_EQ(fired, 2);
+
+    // The first fire after a delay stops the catch-up the same way.
+    node->unschedule("tick");
+    node->resume();
+    int delayed = 0;
+    node->schedule([&](float) {
+        ++delayed;
+        node->pause();
+    }, 0.1f, Scheduler::REPEAT_FOREVER, 0.2f, "delayed");
+    harness.director()->mainLoop(1.f);
+    EXPECT_EQ(delayed, 1);
+}
+
 TEST_F(SchedulerTest, CallbacksMayUnscheduleThemselvesAndOthers) {
     int a = 0, b = 0;
     node->schedule(

@@ -185,6 +185,59 @@ TEST_F(AudioEngineTest, FinishedCallbackRunsForPlayedOutEffectsOnly) {
     EXPECT_EQ(finished, std::vector<int>{b});
 }
 
+TEST_F(AudioEngineTest, ASessionsOneShotsPlayOutAfterTheirLength) {
+    AudioEngine::useSilentBackend();
+    std::vector<int> finished;
+    AudioEngine::setEffectFinishedCallback([&finished](int id) { finished.push_back(id); });
+    // 2205 samples at 22050 Hz: a tenth of a second.
+    ASSERT_TRUE(FileUtils::getInstance()->writeDataToFile(makeWav(2205), "sounds/tenth.ogg"));
+    const int shortOne = AudioEngine::playEffect("sounds/tenth.ogg");
+    const int paused = AudioEngine::playEffect("sounds/tenth.ogg");
+    const int looping = AudioEngine::playEffect("sounds/tenth.ogg", true);
+    AudioEngine::pauseEffect(paused);
+    harness.advance(0.05);
+    EXPECT_TRUE(finished.empty());
+    harness.advance(0.1);
+    EXPECT_EQ(finished, std::vector<int>{shortOne});
+    EXPECT_NE(record().findEffect(paused), nullptr) << "paused time does not count";
+    EXPECT_NE(record().findEffect(looping), nullptr) << "a loop runs until stopped";
+    AudioEngine::resumeEffect(paused);
+    harness.advance(0.15);
+    EXPECT_EQ(finished, (std::vector<int>{shortOne, paused}));
+    EXPECT_EQ(record().getRunningEffectIds(), std::vector<int>{looping});
+}
+
+TEST_F(AudioEngineTest, ASessionsOggEffectsEndAfterTheirRecordedLength) {
+    // The baked pack's effects are Ogg Vorbis; "button_positive" lasts 0.28 s.
+    FileUtils::getInstance()->setSearchRoot(VQ_ASSET_DIR);
+    AudioEngine::useSilentBackend();
+    const int id = AudioEngine::playEffect("sounds/button_positive.ogg");
+    ASSERT_GT(id, 0);
+    harness.advance(0.25);
+    EXPECT_NE(record().findEffect(id), nullptr);
+    harness.advance(0.06);
+    EXPECT_EQ(record().findEffect(id), nullptr);
+}
+
+TEST_F(AudioEngineTest, ALongSilentSessionStaysTheSameSize) {
+    // An hour of a headless run at a sound every few frames: the backend
+    // keeps a bounded record and only the effects that still play.
+    AudioEngine::useSilentBackend();
+    const size_t limit = NullAudioBackend::sessionOptions().recordLimit;
+    for (int frame = 0; frame < 20000; ++frame) {
+        if (frame % 3 == 0) AudioEngine::playEffect(frame % 2 == 0 ? "sounds/a.ogg" : "sounds/b.ogg");
+        if (frame % 600 == 0) {
+            AudioEngine::pauseAllEffects();
+            AudioEngine::resumeAllEffects();
+        }
+        harness.frames(1);
+        ASSERT_LE(record().getRecord().size(), 2 * limit);
+    }
+    EXPECT_GE(record().getRecord().size(), limit) << "the newest calls can still be read";
+    EXPECT_EQ(record().getRecord().back().kind, Kind::PlayEffect);
+    EXPECT_LE(record().getRunningEffectCount(), 1u);
+}
+
 TEST_F(AudioEngineTest, EndStopsEverythingAndReleasesTheMusic) {
     AudioEngine::preloadEffect("sounds/a.ogg");
     EXPECT_TRUE(record().isPreloaded("sounds/a.ogg"));

@@ -273,6 +273,28 @@ TEST_F(LabelTest, MissingFontWarnsKeepsASizeAndDrawsNothing) {
     EXPECT_EQ(label->getLineCount(), 1);
 }
 
+TEST_F(LabelTest, AMissingFontIsLookedForAndReportedOnceForAllItsLabels) {
+    FontFace::clearCache();
+    std::vector<std::string> warnings;
+    auto previous = setLogSink([&](LogLevel level, const std::string& line) {
+        if (level >= LogLevel::Warning) warnings.push_back(line);
+    });
+    setLogToStderr(false);
+    std::vector<RefPtr<Label>> labels;
+    for (int i = 0; i < 30; ++i) {
+        labels.emplace_back(Label::createWithTTF("Nuss " + std::to_string(i), "fonts/gone.otf", 10.f + i % 3));
+    }
+    const size_t afterLabels = warnings.size();
+    FontFace::clearCache();  // a new asset root: look again
+    labels.emplace_back(Label::createWithTTF("Nuss", "fonts/gone.otf", 10.f));
+    setLogSink(previous);
+    setLogToStderr(true);
+
+    EXPECT_EQ(afterLabels, 1u) << "one warning for thirty labels at three sizes";
+    EXPECT_EQ(warnings.size(), 2u);
+    for (const auto& label : labels) EXPECT_FALSE(label->isFontLoaded());
+}
+
 TEST_F(LabelTest, BrokenUtf8StillLaysOut) {
     Label* label = make(std::string("Quiz\xff\xc3") + "\xa4");
     EXPECT_EQ(label->getLineCount(), 1);
