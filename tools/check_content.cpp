@@ -5,11 +5,18 @@
 //   check_content [--min-top-per-category N] [--min-quiz-per-category N]
 //                 [--min-quiz-per-difficulty N] FOLDER
 //
+// --min-quiz-per-difficulty counts the quiz questions of difficulty 1 and of
+// difficulty 2 that a category has besides its tutorial questions: those are
+// what the draw has for a player who finished the tutorial.
+//
 // FOLDER holds topantwort.csv, topantwortcat.csv, 1aus4.csv and 1aus4cat.csv
 // (assets/gamecontent). Exit status 0 when nothing is wrong, 1 when a rule is
 // broken, 2 for a wrong command line. The layout is described in
 // assets/gamecontent/FORMAT.md.
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,9 +42,11 @@ constexpr size_t kTopAnswerFields = 4;
 constexpr size_t kQuizFields = 2 + GameContent1OutOf4::kAnswerCount;
 constexpr size_t kCategoryFields = 2;
 
-constexpr int kDefaultMinTopPerCategory = 15;
-constexpr int kDefaultMinQuizPerCategory = 60;
-constexpr int kDefaultMinQuizPerDifficulty = 15;
+// What the draw needs so that no category repeats a question within its first
+// ten rounds after the tutorial (tests/quiz/ShippedContentDrawTest.cpp measures it).
+constexpr int kDefaultMinTopPerCategory = 25;
+constexpr int kDefaultMinQuizPerCategory = 100;
+constexpr int kDefaultMinQuizPerDifficulty = 25;
 // Difficulties whose per-category minimum the quiz file must meet.
 constexpr int kCountedQuizDifficulties[] = {1, 2};
 
@@ -88,6 +97,43 @@ bool utf8Length(const std::string& text, size_t& length) {
         ++length;
     }
     return true;
+}
+
+// The text without blanks, punctuation and quotation marks, in lower case, so
+// that two texts meant alike meet however they are written: "Kindheits-
+// helden" and "Kindheitshelden", "Doppelt?" and "doppelt!". Signs that carry
+// meaning (&, §, %, +) stay. Invalid UTF-8 folds to itself.
+std::string folded(const std::string& text) {
+    static const std::string kAsciiDropped = " \t.,;:!?\"'`-()[]{}/_*";
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            if (kAsciiDropped.find(static_cast<char>(byte)) == std::string::npos)
+                out += static_cast<char>(std::tolower(byte));
+            ++i;
+            continue;
+        }
+        const size_t extra = (byte & 0xE0) == 0xC0 ? 1 : (byte & 0xF0) == 0xE0 ? 2 : (byte & 0xF8) == 0xF0 ? 3 : 0;
+        if (extra == 0 || i + extra >= text.size()) return text;
+        uint32_t code = byte & (0x3Fu >> extra);
+        for (size_t k = 1; k <= extra; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+        const std::string letter = text.substr(i, extra + 1);
+        i += extra + 1;
+        // No-break blank, the Latin-1 quotes and marks (« » ´ · ¡ ¿), and general
+        // punctuation (dashes, typographic quotes, ellipsis, thin blanks).
+        const bool dropped = code == 0xA0 || code == 0xA1 || code == 0xAB || code == 0xB4 || code == 0xB7 ||
+                             code == 0xBB || code == 0xBF || (code >= 0x2000 && code <= 0x206F);
+        if (dropped) continue;
+        if (code >= 0xC0 && code <= 0xDE && code != 0xD7) {
+            // Ä -> ä and the other Latin-1 capitals: both are two bytes, 0x20 apart.
+            out += letter[0];
+            out += static_cast<char>(static_cast<unsigned char>(letter[1]) + 0x20);
+        } else {
+            out += letter;
+        }
+    }
+    return out;
 }
 
 void checkText(Report& report, const std::string& at, const std::string& text, size_t maxLength,
@@ -267,6 +313,7 @@ void checkTopAnswerMaps(Report& report, const Options& options, const std::strin
 
 void checkQuizMaps(Report& report, const Options& options, const std::string& file) {
     std::map<int, int> perCategory;
+    // Difficulties of the questions a category has besides its tutorial list.
     std::map<int, std::map<int, int>> perDifficulty;
     for (const auto& [question, answers] : GAME_ONEOUTOFFOUR) {
         int right = 0;
@@ -276,6 +323,8 @@ void checkQuizMaps(Report& report, const Options& options, const std::string& fi
         const int category = QuizContent::categoryOf(GAME_ONEOUTOFFOUR_CAT, question, -1);
         if (category < 0) continue;
         perCategory[category] += 1;
+        const auto& tutorial = GameContent1OutOf4::tutorialQuestions(category);
+        if (std::find(tutorial.begin(), tutorial.end(), question) != tutorial.end()) continue;
         perDifficulty[category][QuizContent::difficultyOf(GAME_ONEOUTOFFOUR_VALUE, question, 0)] += 1;
     }
     for (int c = 0; c < kCategoryCount; ++c) {
@@ -283,12 +332,59 @@ void checkQuizMaps(Report& report, const Options& options, const std::string& fi
         if (perCategory[c] < options.minQuizPerCategory)
             report.add(file, "category " + name + " has " + std::to_string(perCategory[c]) +
                                  " questions (at least " + std::to_string(options.minQuizPerCategory) + " wanted)");
+        const bool hasTutorial = !GameContent1OutOf4::tutorialQuestions(c).empty();
         for (const int d : kCountedQuizDifficulties) {
             if (perDifficulty[c][d] < options.minQuizPerDifficulty)
                 report.add(file, "category " + name + " has " + std::to_string(perDifficulty[c][d]) +
-                                     " questions of difficulty " + std::to_string(d) + " (at least " +
+                                     " questions of difficulty " + std::to_string(d) +
+                                     (hasTutorial ? " besides its tutorial list" : "") + " (at least " +
                                      std::to_string(options.minQuizPerDifficulty) + " wanted)");
         }
+    }
+}
+
+// Two texts that fold alike (see folded) are one text written twice.
+class FoldedTexts {
+public:
+    /// The earlier text that folds like this one, or empty when it is the first.
+    std::string add(const std::string& text) {
+        const auto [it, inserted] = _texts.emplace(folded(text), text);
+        return inserted || it->second == text ? std::string() : it->second;
+    }
+    bool contains(const std::string& text) const { return _texts.count(folded(text)) > 0; }
+
+private:
+    std::map<std::string, std::string> _texts;
+};
+
+template <typename Answers, typename TextOf>
+void checkAnswersDiffer(Report& report, const std::string& file, const std::string& question, const Answers& answers,
+                        TextOf textOf) {
+    FoldedTexts seen;
+    for (const auto& entry : answers) {
+        const std::string& answer = textOf(entry);
+        const std::string earlier = seen.add(answer);
+        if (!earlier.empty())
+            report.add(file, "answers '" + earlier + "' and '" + answer + "' differ only in case, blanks or punctuation",
+                       question);
+    }
+}
+
+// The same question twice in a file, in both content files, or one answer
+// twice under two spellings: what the exact line checks cannot see.
+void checkDuplicates(Report& report, const std::string& top, const std::string& quiz) {
+    FoldedTexts topics;
+    for (const auto& [topic, answers] : GAME_TOPANSWER) {
+        const std::string earlier = topics.add(topic);
+        if (!earlier.empty()) report.add(top, "the same topic as '" + earlier + "'", topic);
+        checkAnswersDiffer(report, top, topic, answers, [](const auto& entry) -> const std::string& { return entry.second; });
+    }
+    FoldedTexts questions;
+    for (const auto& [question, answers] : GAME_ONEOUTOFFOUR) {
+        const std::string earlier = questions.add(question);
+        if (!earlier.empty()) report.add(quiz, "the same question as '" + earlier + "'", question);
+        if (topics.contains(question)) report.add(quiz, "question is also a topic of " + top, question);
+        checkAnswersDiffer(report, quiz, question, answers, [](const auto& entry) -> const std::string& { return entry.first; });
     }
 }
 
@@ -380,6 +476,7 @@ int main(int argc, char** argv) {
     checkCategoriesMatch(report, GAME_ONEOUTOFFOUR, GAME_ONEOUTOFFOUR_VALUE, GAME_ONEOUTOFFOUR_CAT, quiz, quizCat);
     checkTopAnswerMaps(report, options, top);
     checkQuizMaps(report, options, quiz);
+    checkDuplicates(report, top, quiz);
 
     checkNamed(report, GAME_TOPANSWER, {kFirstGameQuestion}, -1, top, GAME_TOPANSWER_CAT);
     for (const int c : {static_cast<int>(CAT_ALLGEMEIN), static_cast<int>(CAT_KULTUR)}) {

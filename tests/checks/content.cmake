@@ -1,7 +1,8 @@
 # The shipped question files must pass the content checker with the minimums
-# the game wants.
+# the game wants: enough per category that a new player meets no question twice
+# in the first ten rounds of a category after the tutorial.
 add_test(NAME content_check
-  COMMAND check_content --min-quiz-per-category 60 --min-quiz-per-difficulty 15
+  COMMAND check_content --min-top-per-category 25 --min-quiz-per-category 100 --min-quiz-per-difficulty 25
           ${CMAKE_SOURCE_DIR}/assets/gamecontent)
 
 # A folder with one instance of each broken rule: the checker fails and names each.
@@ -20,7 +21,14 @@ set(VQ_BROKEN_CONTENT_REPORTS
   "1aus4.csv:1: question is 1[1-9][0-9] characters long \\(at most 110\\)"
   "1aus4.csv:3: skipped"
   "question the game asks is missing \\[Pizzabelag\\]"
-  "category Sport has 1 questions \\(at least 60 wanted\\)")
+  "category Sport has 1 questions \\(at least 100 wanted\\)"
+  "category Sport has 0 questions of difficulty 2 \\(at least 25 wanted\\)"
+  "category Allgemein has 0 questions of difficulty 1 besides its tutorial list \\(at least 25 wanted\\)"
+  "1aus4.csv: the same question as 'Doppelt\\?' \\[doppelt!\\]"
+  "1aus4.csv: answers 'Einmal' and 'einmal' differ only in case, blanks or punctuation \\[doppelt!\\]"
+  "1aus4.csv: question is also a topic of topantwort.csv \\[Zu kurz\\]"
+  "topantwort.csv: the same topic as 'Zu kurz' \\[Zu- kurz\\]"
+  "topantwort.csv: answers 'Eins' and 'EINS!' differ only in case, blanks or punctuation \\[Zu- kurz\\]")
 set(index 0)
 foreach(report ${VQ_BROKEN_CONTENT_REPORTS})
   math(EXPR index "${index} + 1")
