@@ -365,7 +365,8 @@ void checkAnswersDiffer(Report& report, const std::string& file, const std::stri
         const std::string& answer = textOf(entry);
         const std::string earlier = seen.add(answer);
         if (!earlier.empty())
-            report.add(file, "answers '" + earlier + "' and '" + answer + "' differ only in case, blanks or punctuation",
+            report.add(file,
+                       "answers '" + earlier + "' and '" + answer + "' differ only in case, blanks or punctuation",
                        question);
     }
 }
@@ -377,14 +378,16 @@ void checkDuplicates(Report& report, const std::string& top, const std::string& 
     for (const auto& [topic, answers] : GAME_TOPANSWER) {
         const std::string earlier = topics.add(topic);
         if (!earlier.empty()) report.add(top, "the same topic as '" + earlier + "'", topic);
-        checkAnswersDiffer(report, top, topic, answers, [](const auto& entry) -> const std::string& { return entry.second; });
+        checkAnswersDiffer(report, top, topic, answers,
+                           [](const auto& entry) -> const std::string& { return entry.second; });
     }
     FoldedTexts questions;
     for (const auto& [question, answers] : GAME_ONEOUTOFFOUR) {
         const std::string earlier = questions.add(question);
         if (!earlier.empty()) report.add(quiz, "the same question as '" + earlier + "'", question);
         if (topics.contains(question)) report.add(quiz, "question is also a topic of " + top, question);
-        checkAnswersDiffer(report, quiz, question, answers, [](const auto& entry) -> const std::string& { return entry.first; });
+        checkAnswersDiffer(report, quiz, question, answers,
+                           [](const auto& entry) -> const std::string& { return entry.first; });
     }
 }
 

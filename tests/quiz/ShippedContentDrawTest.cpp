@@ -89,7 +89,8 @@ protected:
     }
 
     // Every category after the tutorials; prints the rounds each lasted.
-    static void expectTenFreshRoundsEverywhere(const char* mode, const std::set<std::string>& seen, Round (*play)(int)) {
+    static void expectTenFreshRoundsEverywhere(const char* mode, const std::set<std::string>& seen,
+                                               Round (*play)(int)) {
         std::string figures = std::string(mode) + ", rounds before the first repeat:";
         for (int category = 0; category < kCategoryCount; ++category) {
             const std::string name = quiztest::categoryName(category);
