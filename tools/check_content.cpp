@@ -3,11 +3,15 @@
 // file, line and question text.
 //
 //   check_content [--min-top-per-category N] [--min-quiz-per-category N]
-//                 [--min-quiz-per-difficulty N] FOLDER
+//                 [--min-quiz-per-difficulty N] [--font FILE] FOLDER
 //
 // --min-quiz-per-difficulty counts the quiz questions of difficulty 1 and of
 // difficulty 2 that a category has besides its tutorial questions: those are
 // what the draw has for a player who finished the tutorial.
+//
+// With --font (the game's font file) the texts are also laid out as the
+// rounds show them: a question must fit the board in three lines, and no word
+// of an answer may be wider than its tile (the label would break inside it).
 //
 // FOLDER holds topantwort.csv, topantwortcat.csv, 1aus4.csv and 1aus4cat.csv
 // (assets/gamecontent). Exit status 0 when nothing is wrong, 1 when a rule is
@@ -26,6 +30,10 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/render/font/FontFace.h"
+#include "engine/render/font/TextLayout.h"
+#include "engine/render/font/Utf8.h"
+#include "quiz/AnswerBox.h"
 #include "quiz/GameContent1OutOf4.h"
 #include "quiz/QuizContent.h"
 #include "quiz/TempGameContent.h"
@@ -50,6 +58,22 @@ constexpr int kDefaultMinQuizPerDifficulty = 25;
 // Difficulties whose per-category minimum the quiz file must meet.
 constexpr int kCountedQuizDifficulties[] = {1, 2};
 
+// Layout of the round as the tests' 720-pixel-wide frame shows it. An answer
+// tile is AnswerBox::kWidthShare of the width, its font the tile width over
+// kWidthPerFontSize, its text box kTextBoxShare of the tile. The question board
+// (quiz/GameBase.cpp) is 0.95 of the width, its font the board width over 15,
+// its text box 0.975 of the board; the box sits 0.15 of the board's height
+// above its middle, so three centred lines stay clear of the frame and a
+// fourth touches it.
+constexpr float kFrameWidth = 720.f;
+constexpr float kTileWidth = AnswerBox::kWidthShare * kFrameWidth;
+constexpr float kTileFontPixels = kTileWidth / AnswerBox::kWidthPerFontSize;
+constexpr float kTileLineWidth = AnswerBox::kTextBoxShare * kTileWidth;
+constexpr float kBoardWidth = 0.95f * kFrameWidth;
+constexpr float kBoardFontPixels = kBoardWidth / 15.f;
+constexpr float kBoardLineWidth = 0.975f * kBoardWidth;
+constexpr size_t kBoardMaxLines = 3;
+
 // Questions the game itself names.
 constexpr const char* kFirstGameQuestion = "Pizzabelag";
 
@@ -58,6 +82,7 @@ struct Options {
     int minTopPerCategory = kDefaultMinTopPerCategory;
     int minQuizPerCategory = kDefaultMinQuizPerCategory;
     int minQuizPerDifficulty = kDefaultMinQuizPerDifficulty;
+    std::string font;
 };
 
 class Report {
@@ -391,6 +416,71 @@ void checkDuplicates(Report& report, const std::string& top, const std::string& 
     }
 }
 
+// --- texts on the board and the tiles ----------------------------------------------
+
+class TextFit {
+public:
+    explicit TextFit(const std::string& font)
+        : _board(engine::FontFace::get(font, kBoardFontPixels)), _tile(engine::FontFace::get(font, kTileFontPixels)) {}
+    bool ready() const { return _board && _tile; }
+
+    /// Lines the question takes on the board, after the game's "- " breaks.
+    size_t boardLines(const std::string& question) const { return lines(*_board, shown(question), kBoardLineWidth); }
+
+    /// The first word of an answer too wide for a tile line, or empty.
+    std::string wordTooWide(const std::string& answer) const {
+        const std::string text = shown(answer);
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find_first_of(" \n", start);
+            if (end == std::string::npos) end = text.size();
+            const std::string word = text.substr(start, end - start);
+            if (!word.empty() && lines(*_tile, word, kTileLineWidth) > 1) return word;
+            start = end + 1;
+        }
+        return {};
+    }
+
+private:
+    static std::string shown(const std::string& text) {
+        std::string copy = text;
+        Utils::addLinebreaks(copy);
+        return copy;
+    }
+    static size_t lines(engine::FontFace& face, const std::string& text, float width) {
+        engine::TextLayoutOptions options;
+        options.maxLineWidth = width;
+        return engine::layoutText(face, engine::utf8ToUtf32(text), options).lines.size();
+    }
+
+    engine::FontFace* _board;
+    engine::FontFace* _tile;
+};
+
+void checkFit(Report& report, const TextFit& fit, const std::string& top, const std::string& quiz) {
+    auto question = [&](const std::string& file, const std::string& text) {
+        const size_t lines = fit.boardLines(text);
+        if (lines > kBoardMaxLines)
+            report.add(file, "question takes " + std::to_string(lines) + " lines on the board (at most " +
+                                 std::to_string(kBoardMaxLines) + " fit)", text);
+    };
+    auto answer = [&](const std::string& file, const std::string& text, const std::string& of) {
+        const std::string word = fit.wordTooWide(text);
+        if (!word.empty())
+            report.add(file, "answer '" + text + "': '" + word +
+                                 "' is wider than its tile and breaks inside the word (mark a break with \"- \")",
+                       of);
+    };
+    for (const auto& [topic, answers] : GAME_TOPANSWER) {
+        question(top, topic);
+        for (const auto& entry : answers) answer(top, entry.second, topic);
+    }
+    for (const auto& [text, answers] : GAME_ONEOUTOFFOUR) {
+        question(quiz, text);
+        for (const auto& entry : answers) answer(quiz, entry.first, text);
+    }
+}
+
 template <typename AnswerMap>
 void checkNamed(Report& report, const AnswerMap& answers, const std::vector<std::string>& questions, int category,
                 const std::string& file, const QuestionCategoryMap& categories) {
@@ -424,7 +514,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
         if (arg == "--min-top-per-category") target = &options.minTopPerCategory;
         else if (arg == "--min-quiz-per-category") target = &options.minQuizPerCategory;
         else if (arg == "--min-quiz-per-difficulty") target = &options.minQuizPerDifficulty;
-        if (target) {
+        if (arg == "--font") {
+            if (i + 1 >= argc) return false;
+            options.font = argv[++i];
+        } else if (target) {
             if (i + 1 >= argc || !parseInt(argv[i + 1], *target)) return false;
             ++i;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -450,7 +543,7 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--min-top-per-category N] [--min-quiz-per-category N] "
-                     "[--min-quiz-per-difficulty N] FOLDER\n",
+                     "[--min-quiz-per-difficulty N] [--font FILE] FOLDER\n",
                      argv[0]);
         return 2;
     }
@@ -480,6 +573,11 @@ int main(int argc, char** argv) {
     checkTopAnswerMaps(report, options, top);
     checkQuizMaps(report, options, quiz);
     checkDuplicates(report, top, quiz);
+    if (!options.font.empty()) {
+        const TextFit fit(options.font);
+        if (fit.ready()) checkFit(report, fit, top, quiz);
+        else report.add(options.font, "font cannot be read; texts not laid out");
+    }
 
     checkNamed(report, GAME_TOPANSWER, {kFirstGameQuestion}, -1, top, GAME_TOPANSWER_CAT);
     for (const int c : {static_cast<int>(CAT_ALLGEMEIN), static_cast<int>(CAT_KULTUR)}) {
