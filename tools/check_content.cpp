@@ -3,13 +3,24 @@
 // file, line and question text.
 //
 //   check_content [--min-top-per-category N] [--min-quiz-per-category N]
-//                 [--min-quiz-per-difficulty N] FOLDER
+//                 [--min-quiz-per-difficulty N] [--font FILE] FOLDER
+//
+// --min-quiz-per-difficulty counts the quiz questions of difficulty 1 and of
+// difficulty 2 that a category has besides its tutorial questions: those are
+// what the draw has for a player who finished the tutorial.
+//
+// With --font (the game's font file) the texts are also laid out as the
+// rounds show them: a question must fit the board in three lines, and no word
+// of an answer may be wider than its tile (the label would break inside it).
 //
 // FOLDER holds topantwort.csv, topantwortcat.csv, 1aus4.csv and 1aus4cat.csv
 // (assets/gamecontent). Exit status 0 when nothing is wrong, 1 when a rule is
 // broken, 2 for a wrong command line. The layout is described in
 // assets/gamecontent/FORMAT.md.
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +30,10 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/render/font/FontFace.h"
+#include "engine/render/font/TextLayout.h"
+#include "engine/render/font/Utf8.h"
+#include "quiz/AnswerBox.h"
 #include "quiz/GameContent1OutOf4.h"
 #include "quiz/QuizContent.h"
 #include "quiz/TempGameContent.h"
@@ -35,11 +50,29 @@ constexpr size_t kTopAnswerFields = 4;
 constexpr size_t kQuizFields = 2 + GameContent1OutOf4::kAnswerCount;
 constexpr size_t kCategoryFields = 2;
 
-constexpr int kDefaultMinTopPerCategory = 15;
-constexpr int kDefaultMinQuizPerCategory = 60;
-constexpr int kDefaultMinQuizPerDifficulty = 15;
+// What the draw needs so that no category repeats a question within its first
+// ten rounds after the tutorial (tests/quiz/ShippedContentDrawTest.cpp measures it).
+constexpr int kDefaultMinTopPerCategory = 25;
+constexpr int kDefaultMinQuizPerCategory = 100;
+constexpr int kDefaultMinQuizPerDifficulty = 25;
 // Difficulties whose per-category minimum the quiz file must meet.
 constexpr int kCountedQuizDifficulties[] = {1, 2};
+
+// Layout of the round as the tests' 720-pixel-wide frame shows it. An answer
+// tile is AnswerBox::kWidthShare of the width, its font the tile width over
+// kWidthPerFontSize, its text box kTextBoxShare of the tile. The question board
+// (quiz/GameBase.cpp) is 0.95 of the width, its font the board width over 15,
+// its text box 0.975 of the board; the box sits 0.15 of the board's height
+// above its middle, so three centred lines stay clear of the frame and a
+// fourth touches it.
+constexpr float kFrameWidth = 720.f;
+constexpr float kTileWidth = AnswerBox::kWidthShare * kFrameWidth;
+constexpr float kTileFontPixels = kTileWidth / AnswerBox::kWidthPerFontSize;
+constexpr float kTileLineWidth = AnswerBox::kTextBoxShare * kTileWidth;
+constexpr float kBoardWidth = 0.95f * kFrameWidth;
+constexpr float kBoardFontPixels = kBoardWidth / 15.f;
+constexpr float kBoardLineWidth = 0.975f * kBoardWidth;
+constexpr size_t kBoardMaxLines = 3;
 
 // Questions the game itself names.
 constexpr const char* kFirstGameQuestion = "Pizzabelag";
@@ -49,6 +82,7 @@ struct Options {
     int minTopPerCategory = kDefaultMinTopPerCategory;
     int minQuizPerCategory = kDefaultMinQuizPerCategory;
     int minQuizPerDifficulty = kDefaultMinQuizPerDifficulty;
+    std::string font;
 };
 
 class Report {
@@ -88,6 +122,43 @@ bool utf8Length(const std::string& text, size_t& length) {
         ++length;
     }
     return true;
+}
+
+// The text without blanks, punctuation and quotation marks, in lower case, so
+// that two texts meant alike meet however they are written: "Kindheits-
+// helden" and "Kindheitshelden", "Doppelt?" and "doppelt!". Signs that carry
+// meaning (&, §, %, +) stay. Invalid UTF-8 folds to itself.
+std::string folded(const std::string& text) {
+    static const std::string kAsciiDropped = " \t.,;:!?\"'`-()[]{}/_*";
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            if (kAsciiDropped.find(static_cast<char>(byte)) == std::string::npos)
+                out += static_cast<char>(std::tolower(byte));
+            ++i;
+            continue;
+        }
+        const size_t extra = (byte & 0xE0) == 0xC0 ? 1 : (byte & 0xF0) == 0xE0 ? 2 : (byte & 0xF8) == 0xF0 ? 3 : 0;
+        if (extra == 0 || i + extra >= text.size()) return text;
+        uint32_t code = byte & (0x3Fu >> extra);
+        for (size_t k = 1; k <= extra; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+        const std::string letter = text.substr(i, extra + 1);
+        i += extra + 1;
+        // No-break blank, the Latin-1 quotes and marks (« » ´ · ¡ ¿), and general
+        // punctuation (dashes, typographic quotes, ellipsis, thin blanks).
+        const bool dropped = code == 0xA0 || code == 0xA1 || code == 0xAB || code == 0xB4 || code == 0xB7 ||
+                             code == 0xBB || code == 0xBF || (code >= 0x2000 && code <= 0x206F);
+        if (dropped) continue;
+        if (code >= 0xC0 && code <= 0xDE && code != 0xD7) {
+            // Ä -> ä and the other Latin-1 capitals: both are two bytes, 0x20 apart.
+            out += letter[0];
+            out += static_cast<char>(static_cast<unsigned char>(letter[1]) + 0x20);
+        } else {
+            out += letter;
+        }
+    }
+    return out;
 }
 
 void checkText(Report& report, const std::string& at, const std::string& text, size_t maxLength,
@@ -267,6 +338,7 @@ void checkTopAnswerMaps(Report& report, const Options& options, const std::strin
 
 void checkQuizMaps(Report& report, const Options& options, const std::string& file) {
     std::map<int, int> perCategory;
+    // Difficulties of the questions a category has besides its tutorial list.
     std::map<int, std::map<int, int>> perDifficulty;
     for (const auto& [question, answers] : GAME_ONEOUTOFFOUR) {
         int right = 0;
@@ -276,6 +348,8 @@ void checkQuizMaps(Report& report, const Options& options, const std::string& fi
         const int category = QuizContent::categoryOf(GAME_ONEOUTOFFOUR_CAT, question, -1);
         if (category < 0) continue;
         perCategory[category] += 1;
+        const auto& tutorial = GameContent1OutOf4::tutorialQuestions(category);
+        if (std::find(tutorial.begin(), tutorial.end(), question) != tutorial.end()) continue;
         perDifficulty[category][QuizContent::difficultyOf(GAME_ONEOUTOFFOUR_VALUE, question, 0)] += 1;
     }
     for (int c = 0; c < kCategoryCount; ++c) {
@@ -283,12 +357,127 @@ void checkQuizMaps(Report& report, const Options& options, const std::string& fi
         if (perCategory[c] < options.minQuizPerCategory)
             report.add(file, "category " + name + " has " + std::to_string(perCategory[c]) +
                                  " questions (at least " + std::to_string(options.minQuizPerCategory) + " wanted)");
+        const bool hasTutorial = !GameContent1OutOf4::tutorialQuestions(c).empty();
         for (const int d : kCountedQuizDifficulties) {
             if (perDifficulty[c][d] < options.minQuizPerDifficulty)
                 report.add(file, "category " + name + " has " + std::to_string(perDifficulty[c][d]) +
-                                     " questions of difficulty " + std::to_string(d) + " (at least " +
+                                     " questions of difficulty " + std::to_string(d) +
+                                     (hasTutorial ? " besides its tutorial list" : "") + " (at least " +
                                      std::to_string(options.minQuizPerDifficulty) + " wanted)");
         }
+    }
+}
+
+// Two texts that fold alike (see folded) are one text written twice.
+class FoldedTexts {
+public:
+    /// The earlier text that folds like this one, or empty when it is the first.
+    std::string add(const std::string& text) {
+        const auto [it, inserted] = _texts.emplace(folded(text), text);
+        return inserted || it->second == text ? std::string() : it->second;
+    }
+    bool contains(const std::string& text) const { return _texts.count(folded(text)) > 0; }
+
+private:
+    std::map<std::string, std::string> _texts;
+};
+
+template <typename Answers, typename TextOf>
+void checkAnswersDiffer(Report& report, const std::string& file, const std::string& question, const Answers& answers,
+                        TextOf textOf) {
+    FoldedTexts seen;
+    for (const auto& entry : answers) {
+        const std::string& answer = textOf(entry);
+        const std::string earlier = seen.add(answer);
+        if (!earlier.empty())
+            report.add(file,
+                       "answers '" + earlier + "' and '" + answer + "' differ only in case, blanks or punctuation",
+                       question);
+    }
+}
+
+// The same question twice in a file, in both content files, or one answer
+// twice under two spellings: what the exact line checks cannot see.
+void checkDuplicates(Report& report, const std::string& top, const std::string& quiz) {
+    FoldedTexts topics;
+    for (const auto& [topic, answers] : GAME_TOPANSWER) {
+        const std::string earlier = topics.add(topic);
+        if (!earlier.empty()) report.add(top, "the same topic as '" + earlier + "'", topic);
+        checkAnswersDiffer(report, top, topic, answers,
+                           [](const auto& entry) -> const std::string& { return entry.second; });
+    }
+    FoldedTexts questions;
+    for (const auto& [question, answers] : GAME_ONEOUTOFFOUR) {
+        const std::string earlier = questions.add(question);
+        if (!earlier.empty()) report.add(quiz, "the same question as '" + earlier + "'", question);
+        if (topics.contains(question)) report.add(quiz, "question is also a topic of " + top, question);
+        checkAnswersDiffer(report, quiz, question, answers,
+                           [](const auto& entry) -> const std::string& { return entry.first; });
+    }
+}
+
+// --- texts on the board and the tiles ----------------------------------------------
+
+class TextFit {
+public:
+    explicit TextFit(const std::string& font)
+        : _board(engine::FontFace::get(font, kBoardFontPixels)), _tile(engine::FontFace::get(font, kTileFontPixels)) {}
+    bool ready() const { return _board && _tile; }
+
+    /// Lines the question takes on the board, after the game's "- " breaks.
+    size_t boardLines(const std::string& question) const { return lines(*_board, shown(question), kBoardLineWidth); }
+
+    /// The first word of an answer too wide for a tile line, or empty.
+    std::string wordTooWide(const std::string& answer) const {
+        const std::string text = shown(answer);
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find_first_of(" \n", start);
+            if (end == std::string::npos) end = text.size();
+            const std::string word = text.substr(start, end - start);
+            if (!word.empty() && lines(*_tile, word, kTileLineWidth) > 1) return word;
+            start = end + 1;
+        }
+        return {};
+    }
+
+private:
+    static std::string shown(const std::string& text) {
+        std::string copy = text;
+        Utils::addLinebreaks(copy);
+        return copy;
+    }
+    static size_t lines(engine::FontFace& face, const std::string& text, float width) {
+        engine::TextLayoutOptions options;
+        options.maxLineWidth = width;
+        return engine::layoutText(face, engine::utf8ToUtf32(text), options).lines.size();
+    }
+
+    engine::FontFace* _board;
+    engine::FontFace* _tile;
+};
+
+void checkFit(Report& report, const TextFit& fit, const std::string& top, const std::string& quiz) {
+    auto question = [&](const std::string& file, const std::string& text) {
+        const size_t lines = fit.boardLines(text);
+        if (lines > kBoardMaxLines)
+            report.add(file, "question takes " + std::to_string(lines) + " lines on the board (at most " +
+                                 std::to_string(kBoardMaxLines) + " fit)", text);
+    };
+    auto answer = [&](const std::string& file, const std::string& text, const std::string& of) {
+        const std::string word = fit.wordTooWide(text);
+        if (!word.empty())
+            report.add(file, "answer '" + text + "': '" + word +
+                                 "' is wider than its tile and breaks inside the word (mark a break with \"- \")",
+                       of);
+    };
+    for (const auto& [topic, answers] : GAME_TOPANSWER) {
+        question(top, topic);
+        for (const auto& entry : answers) answer(top, entry.second, topic);
+    }
+    for (const auto& [text, answers] : GAME_ONEOUTOFFOUR) {
+        question(quiz, text);
+        for (const auto& entry : answers) answer(quiz, entry.first, text);
     }
 }
 
@@ -325,7 +514,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
         if (arg == "--min-top-per-category") target = &options.minTopPerCategory;
         else if (arg == "--min-quiz-per-category") target = &options.minQuizPerCategory;
         else if (arg == "--min-quiz-per-difficulty") target = &options.minQuizPerDifficulty;
-        if (target) {
+        if (arg == "--font") {
+            if (i + 1 >= argc) return false;
+            options.font = argv[++i];
+        } else if (target) {
             if (i + 1 >= argc || !parseInt(argv[i + 1], *target)) return false;
             ++i;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -351,7 +543,7 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--min-top-per-category N] [--min-quiz-per-category N] "
-                     "[--min-quiz-per-difficulty N] FOLDER\n",
+                     "[--min-quiz-per-difficulty N] [--font FILE] FOLDER\n",
                      argv[0]);
         return 2;
     }
@@ -380,6 +572,12 @@ int main(int argc, char** argv) {
     checkCategoriesMatch(report, GAME_ONEOUTOFFOUR, GAME_ONEOUTOFFOUR_VALUE, GAME_ONEOUTOFFOUR_CAT, quiz, quizCat);
     checkTopAnswerMaps(report, options, top);
     checkQuizMaps(report, options, quiz);
+    checkDuplicates(report, top, quiz);
+    if (!options.font.empty()) {
+        const TextFit fit(options.font);
+        if (fit.ready()) checkFit(report, fit, top, quiz);
+        else report.add(options.font, "font cannot be read; texts not laid out");
+    }
 
     checkNamed(report, GAME_TOPANSWER, {kFirstGameQuestion}, -1, top, GAME_TOPANSWER_CAT);
     for (const int c : {static_cast<int>(CAT_ALLGEMEIN), static_cast<int>(CAT_KULTUR)}) {
