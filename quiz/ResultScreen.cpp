@@ -25,6 +25,7 @@
 #include "platform/SoundEngine.h"
 #include "quiz/GameBase.h"
 #include "quiz/LevelupScene.h"
+#include "quiz/ResultPayout.h"
 
 using engine::Node;
 using engine::Size;
@@ -80,7 +81,6 @@ constexpr int kMotivationZ = 20;
 constexpr int kLabelZ = 2;
 constexpr int kOutlineZ = 10;
 constexpr int kContainerZ = 20;
-constexpr int kFlightZ = 100;
 constexpr int kReplayCoinsZ = 50;
 constexpr int kButtonPriority = -2;
 constexpr int kPulseTag = 310;
@@ -119,28 +119,6 @@ constexpr float kBerryAvatarMove = 0.25f;
 constexpr float kSecondSlotDelay = 1.525f;
 constexpr float kSecondSlotFlip = 0.2f;
 constexpr float kGiveUpDelay = 0.25f;
-constexpr float kNutPayStep = 0.6f;
-constexpr float kPayStart = 0.2f;
-constexpr float kPayGap = 0.2f;
-constexpr float kContainerShrink = 0.35f;
-constexpr float kMultiSoundDelay = 1.1f;
-constexpr float kCoinStep = 0.1f;
-constexpr float kCoinStart = 0.15f;
-constexpr float kCoinGrow = 0.15f;
-constexpr float kCoinPause = 0.1f;
-constexpr float kCoinFlight = 0.65f;
-constexpr float kComboDelay = 0.5f;
-constexpr float kClothDelay = 0.6f;
-constexpr float kBerryDelay = 0.5f;
-constexpr float kSlotPayPause = 0.25f;
-constexpr float kSlotShrink = 0.3f;
-constexpr int kClothFlightMax = 9;
-constexpr float kRowOutBase = 0.15f + 0.2f;
-constexpr float kRowOutGoodRound = 0.4f;
-constexpr float kRowOutGrow = 0.175f;
-constexpr float kRowOutShrink = 0.0875f;
-constexpr float kRowOutOvershoot = 1.3f;
-constexpr float kBonusRowOutExtra = 0.2625f;
 constexpr float kButtonsOutPause = 0.4f;
 constexpr float kButtonsOut = 0.4f;
 constexpr float kButtonsUp = 0.05f;
@@ -159,8 +137,6 @@ constexpr float kPulseHigh = 1.05f;
 constexpr float kPulseLow = 0.95f;
 constexpr float kPulsePause = 1.f;
 
-constexpr int kCoinsFourthNut = 1;
-constexpr int kCoinsFifthNut = 2;
 constexpr int kRatingLevel = 3;
 constexpr int kRatingNuts = 4;
 constexpr int kRatingChecks = 3;
@@ -206,11 +182,6 @@ engine::FiniteTimeAction* rowPop() {
     return Sequence::create(DelayTime::create(kRowPause), ScaleTo::create(kRowGrow, 1.f, kRowOvershoot),
                             ScaleTo::create(kRowSettle, 1.f, 1.f));
 }
-
-void setPictureGlobalZ(Node* node, float z) {
-    if (!node) return;
-    if (Node* picture = node->getChildByName(Utils::kPictureName)) picture->setGlobalZOrder(z);
-}
 }  // namespace
 
 ResultScreen* ResultScreen::create() {
@@ -218,19 +189,6 @@ ResultScreen* ResultScreen::create() {
 }
 
 ResultScreen::~ResultScreen() = default;
-
-int ResultScreen::experienceFor(int nuts, bool combo, bool cloth, bool berry) {
-    nuts = std::clamp(nuts, 0, kNutCount);
-    int xp = nuts * (nuts + 1) / 2;
-    if (cloth) xp += kClothXPPerNut * nuts;
-    if (berry) xp += kBerryXP;
-    if (combo) xp += kComboXP;
-    return xp;
-}
-
-int ResultScreen::coinsFor(int nuts) {
-    return (nuts >= 4 ? kCoinsFourthNut : 0) + (nuts >= 5 ? kCoinsFifthNut : 0);
-}
 
 bool ResultScreen::init() {
     if (!Node::init()) return false;
@@ -254,6 +212,14 @@ bool ResultScreen::init() {
     _initLabels();
     _setState();
     _initNutContainers();
+    _payout.setStage({.screen = this,
+                      .nutRow = _nutRow,
+                      .bonusRow = _bonusRow,
+                      .nutContainers = _nutContainers,
+                      .nutOutlines = _nutOutlines,
+                      .coinsPerNut = _coinsPerNut,
+                      .bonusSlots = _bonusSlots,
+                      .navi = [this] { return _navi(); }});
 
     _tryAgainBubble = Utils::createSpeechBubble(kTryAgainText, Size(kTryAgainWidth * w, kTryAgainHeight * h), UI_UNIT);
     if (_tryAgainBubble) {
@@ -856,42 +822,6 @@ void ResultScreen::startSecondAnimation() {
     scheduleOnce([this](float) { _giveUp(); }, kGiveUpDelay, kSecondKey);
 }
 
-Vec2 ResultScreen::_coinTarget() const {
-    Navi* navi = _navi();
-    Node* icon = navi ? navi->getCoinsNode() : nullptr;
-    if (!icon) return Vec2(DISPLAY_WIDTH, DISPLAY_HEIGHT);
-    const Size size = icon->getContentSize();
-    return icon->convertToWorldSpace(Vec2(size.width / 2.f, size.height / 2.f));
-}
-
-Vec2 ResultScreen::_expTarget() const {
-    Navi* navi = _navi();
-    ExpBar* bar = navi ? navi->getExpBar() : nullptr;
-    if (!bar || !bar->getParent()) return Vec2(0.f, DISPLAY_HEIGHT);
-    const Size size = bar->getContentSize();
-    return bar->getParent()->convertToWorldSpace(bar->getPosition() + Vec2(size.width / 2.f, size.height / 2.f));
-}
-
-void ResultScreen::_flyNuts(Node* slot, const Vec2& from, int count, int extraXP) {
-    using namespace engine;
-    Navi* navi = _navi();
-    ExpBar* bar = navi ? navi->getExpBar() : nullptr;
-    if (count >= 3) {
-        runAction(Sequence::create(DelayTime::create(kMultiSoundDelay), CallFunc::create([] { play("nuss_multi"); })));
-    }
-    setPictureGlobalZ(slot, 1.f);
-    CallFunc* perItem = CallFunc::create([bar] {
-        if (bar) bar->updateXP(static_cast<int>(bar->getXp()) + 1, 0.2f, 0.f);
-        play("levelup_energy");
-    });
-    CallFunc* done = CallFunc::create([slot, bar, extraXP] {
-        setPictureGlobalZ(slot, 0.f);
-        if (bar && extraXP > 0) bar->updateXP(static_cast<int>(bar->getXp()) + extraXP, 0.1f, 0.1f);
-    });
-    Utils::getBezierMoney(this, from, _expTarget(), count, perItem, done, kNutPicture,
-                          Size(0.f, _nutRow->getContentSize().height), kFlightZ, 0.f);
-}
-
 void ResultScreen::_giveUp() {
     using namespace engine;
     if (_paidOut) return;
@@ -912,80 +842,8 @@ void ResultScreen::_giveUp() {
         return;
     }
 
-    const Vec2 coinTarget = _coinTarget();
-    float d = kPayStart;
-    float bonusDelay = 0.f;
-    for (int i = 0; i < kNutCount; ++i) {
-        const size_t index = static_cast<size_t>(i);
-        if (i < _nuts) {
-            d += kNutPayStep;
-            Node* container = _nutContainers[index];
-            const Vec2 from = convertToWorldSpace(
-                Vec2(_nutRow->getPosition().x - _nutRow->getContentSize().width / 2.f + container->getPosition().x,
-                     _nutRow->getPosition().y));
-            std::vector<Node*> coins = _coinsPerNut[index];
-            container->runAction(Sequence::create(
-                DelayTime::create(d - kPayGap * static_cast<float>(i)),
-                CallFunc::create([this, container, from, i] { _flyNuts(container, from, i + 1, 0); }),
-                EaseBackIn::create(ScaleTo::create(kContainerShrink, 0.f)), CallFunc::create([this, coins, coinTarget] {
-                    for (size_t k = 0; k < coins.size(); ++k) {
-                        Node* coin = coins[k];
-                        coin->setScale(0.f);
-                        coin->setVisible(true);
-                        setPictureGlobalZ(coin, 1.f);
-                        const Vec2 to = _nutRow->convertToNodeSpace(coinTarget);
-                        coin->runAction(Sequence::create(
-                            DelayTime::create(kCoinStep * static_cast<float>(k) + kCoinStart),
-                            ScaleTo::create(kCoinGrow, 1.f), DelayTime::create(kCoinPause),
-                            MoveTo::create(kCoinFlight, to), CallFunc::create([this] {
-                                play("levelup_coins");
-                                ++_coinsShown;
-                                if (Navi* navi = _navi()) navi->updateGUI(User::getEnergy(), _coinsShown);
-                            }),
-                            RemoveSelf::create()));
-                    }
-                })));
-
-            if (i == _nuts - 1) {
-                auto payBonus = [&](int slotIndex, float pause, int count, int extra) {
-                    Node* slot = _bonusSlots[static_cast<size_t>(slotIndex)];
-                    const Vec2 slotFrom = convertToWorldSpace(Vec2(
-                        _bonusRow->getPosition().x - _nutRow->getContentSize().width / 2.f + slot->getPosition().x,
-                        _bonusRow->getPosition().y));
-                    slot->runAction(Sequence::create(
-                        DelayTime::create(pause),
-                        CallFunc::create([this, slot, slotFrom, count, extra] { _flyNuts(slot, slotFrom, count, extra); }),
-                        DelayTime::create(kSlotPayPause), ScaleTo::create(kSlotShrink, 0.f)));
-                };
-                if (_bonusEarned[kComboSlot]) {
-                    bonusDelay += kComboDelay;
-                    payBonus(kComboSlot, d + kNutPayStep, kComboXP, 0);
-                }
-                if (_bonusEarned[kClothSlot] && _bonusAvailable[kClothSlot]) {
-                    bonusDelay += kClothDelay;
-                    const int all = kClothXPPerNut * _nuts;
-                    payBonus(kClothSlot, d + kNutPayStep + bonusDelay, std::min(all, kClothFlightMax),
-                             std::max(all - kClothFlightMax, 0));
-                }
-                if (_bonusEarned[kBerrySlot] && _bonusAvailable[kBerrySlot]) {
-                    bonusDelay += kBerryDelay;
-                    payBonus(kBerrySlot, d + kNutPayStep + bonusDelay, kBerryXP, 0);
-                }
-            }
-        } else {
-            _nutOutlines[index]->runAction(
-                Sequence::create(DelayTime::create(d), EaseBackIn::create(ScaleTo::create(kContainerShrink, 0.f))));
-        }
-        d += kPayGap;
-    }
-
-    const float t = d + kRowOutBase + (_nuts >= 4 ? kRowOutGoodRound : 0.f);
-    auto rowOut = [](float delay) {
-        return Sequence::create(DelayTime::create(delay), ScaleTo::create(kRowOutGrow, 1.f, kRowOutOvershoot),
-                                ScaleTo::create(kRowOutShrink, 1.f, 0.f));
-    };
-    _nutRow->runAction(rowOut(t));
-    _bonusRow->runAction(rowOut(t + bonusDelay + kBonusRowOutExtra));
+    const ResultPayout::Round round = _round();
+    const float flights = _payout.play(round);
 
     auto scaleOut = [] {
         return Sequence::create(DelayTime::create(kButtonsOutPause), ScaleTo::create(kButtonsOut, 0.f));
@@ -1001,26 +859,21 @@ void ResultScreen::_giveUp() {
 
     const int before = User::getXP();
     const int level = User::getLevel();
-    const float paid = _saveResult();
-    if (static_cast<float>(before) + paid >= static_cast<float>(User::getXPForLevel(level)) && _continueButton) {
+    const int paid = _payout.save(round);
+    if (before + paid >= User::getXPForLevel(level) && _continueButton) {
         _continueButton->runAction(scaleOut());
     }
     _checkRatingScreen();
-    scheduleOnce([this](float) { _showKeepPlaying(); }, d + bonusDelay + kKeepPlayingDelay, kKeepPlayingKey);
+    scheduleOnce([this](float) { _showKeepPlaying(); }, flights + kKeepPlayingDelay, kKeepPlayingKey);
 }
 
-float ResultScreen::_saveResult() {
-    const int paid = experienceFor(_nuts, _bonusEarned[kComboSlot], _bonusEarned[kClothSlot], _bonusEarned[kBerrySlot]);
-    const int level = User::getLevel();
-    User::setXP(User::getXP() + paid);
-    if (User::getLevel() > level) Storage::write("levelUp", true);
-    if (_nuts == kNutCount) Storage::write("comm_good_game", true);
-    // The coins are the player's from here on; the flights only count the
-    // shown balance up to them.
-    _coinsShown = User::getCoins();
-    const int coins = coinsFor(_nuts);
-    if (coins > 0) User::setCoins(_coinsShown + coins);
-    return static_cast<float>(paid);
+ResultPayout::Round ResultScreen::_round() const {
+    return {.nuts = _nuts,
+            .combo = _bonusEarned[kComboSlot],
+            .cloth = _bonusEarned[kClothSlot],
+            .berry = _bonusEarned[kBerrySlot],
+            .clothShown = _bonusAvailable[kClothSlot],
+            .berryShown = _bonusAvailable[kBerrySlot]};
 }
 
 bool ResultScreen::_checkRatingScreen() {
@@ -1073,8 +926,8 @@ void ResultScreen::_restartGame() {
         rollbackToDefault();
     });
     const Vec2 to = replay ? replay->getParent()->convertToWorldSpace(replay->getPosition()) : Vec2();
-    Utils::getBezierMoney(this, _coinTarget(), to, kReplayPrice, perItem, done, kCoinPicture, coinSize,
-                          getLocalZOrder() + kReplayCoinsZ, 0.f);
+    Utils::getBezierMoney(this, ResultPayout::coinCounterCentre(navi), to, kReplayPrice, perItem, done, kCoinPicture,
+                          coinSize, getLocalZOrder() + kReplayCoinsZ, 0.f);
     runAction(Sequence::create(DelayTime::create(kReplayCoinsSound), CallFunc::create([] { play("coins_multi"); })));
 }
 

@@ -9,11 +9,9 @@
 // the coin counter, the payout is saved) -> leaving the game scene. A replay
 // goes back to hidden; the next round's setInformation keeps the best nuts.
 //
-// Payout (experience): 1 + 2 + ... + nuts, + 2 × nuts with the cloth bonus,
-// + 5 with the berry bonus, + 7 with the combo bonus (five nuts). Coins: 1 for
-// the fourth nut, 2 for the fifth. Experience and coins are both saved when
-// the payout is computed; the flights only animate the counters, so a round
-// killed mid-flight loses nothing.
+// The payout itself, what it pays, its save and its flights, is the
+// ResultPayout's (ResultPayout.h); the screen starts it, moves its own buttons
+// out and leaves when it is done.
 //
 // Bonus slots (index: kind, available from level): 0 combo (always), 1 cloth
 // (level 5), 2 berry (level 4). The cloth bonus pays whenever it is earned.
@@ -37,6 +35,7 @@
 #include "engine/base/Ref.h"
 #include "engine/core/Node.h"
 #include "foundation/LockIds.h"
+#include "quiz/ResultPayout.h"
 #include "quiz/SlotGame.h"
 
 namespace engine {
@@ -60,12 +59,12 @@ public:
     static constexpr int STATE_BERRY_GAME = 1;
     static constexpr int STATE_SECOND = 2;
 
-    static constexpr int kNutCount = 5;
+    static constexpr int kNutCount = ResultPayout::kNutCount;
     static constexpr int kBonusCount = 3;
     /// Bonus slot indices.
-    static constexpr int kComboSlot = 0;
-    static constexpr int kClothSlot = 1;
-    static constexpr int kBerrySlot = 2;
+    static constexpr int kComboSlot = ResultPayout::kComboSlot;
+    static constexpr int kClothSlot = ResultPayout::kClothSlot;
+    static constexpr int kBerrySlot = ResultPayout::kBerrySlot;
     /// Coins of a replay.
     static constexpr int kReplayPrice = 5;
     /// First level of the berry game and the berry slot, and of the cloth slot.
@@ -74,9 +73,9 @@ public:
     /// From this level a round without nuts counts towards the try-again bubble.
     static constexpr int kZeroPointsLevel = 3;
     /// Experience of the bonuses.
-    static constexpr int kComboXP = 7;
-    static constexpr int kBerryXP = 5;
-    static constexpr int kClothXPPerNut = 2;
+    static constexpr int kComboXP = ResultPayout::kComboXP;
+    static constexpr int kBerryXP = ResultPayout::kBerryXP;
+    static constexpr int kClothXPPerNut = ResultPayout::kClothXPPerNut;
     /// Lock id of the screen's own locks.
     static constexpr int kLockId = LockIds::kScreen;
     /// Action tag of a button's bounce when a replay coin lands.
@@ -157,10 +156,11 @@ public:
     const std::vector<engine::Node*>& getNutOutlines() const { return _nutOutlines; }
     const std::vector<engine::Node*>& getBonusSlots() const { return _bonusSlots; }
 
-    /// Experience a payout gives (the formula above).
-    static int experienceFor(int nuts, bool combo, bool cloth, bool berry);
-    /// Coins a payout gives: 1 for the fourth nut, 2 for the fifth.
-    static int coinsFor(int nuts);
+    /// Experience and coins a payout gives (ResultPayout.h).
+    static int experienceFor(int nuts, bool combo, bool cloth, bool berry) {
+        return ResultPayout::experienceFor(nuts, combo, cloth, berry);
+    }
+    static int coinsFor(int nuts) { return ResultPayout::coinsFor(nuts); }
 
     // --- the exit's rating overlay and house-ad step (ResultScreenExit.cpp) --------
     /// The rating overlay, null until it is built (child "_ratingOverlay").
@@ -182,8 +182,8 @@ protected:
     void _setState();
     /// The payout; also the continue button's callback during the berry game.
     void _giveUp();
-    /// Saves experience and coins; returns the experience paid.
-    float _saveResult();
+    /// What the round shown earned, for the payout.
+    ResultPayout::Round _round() const;
     /// The replay button: 5 coins, then the same round again.
     void _restartGame();
     void _initTutorial();
@@ -224,10 +224,6 @@ protected:
 private:
     GameBase* _game() const;
     Navi* _navi() const;
-    /// World centre of the navi's coin icon.
-    engine::Vec2 _coinTarget() const;
-    engine::Vec2 _expTarget() const;
-    void _flyNuts(engine::Node* picture, const engine::Vec2& from, int count, int extraXP);
     void _startMotivation();
     void _stopMotivation();
     void _startPulse(Button* button, engine::Action* pulse);
@@ -272,8 +268,8 @@ private:
     bool _paidOut = false;
     bool _leaving = false;
     bool _sceneReplaced = false;
-    /// The coin counter as the flights show it (the save already holds the payout).
-    int _coinsShown = 0;
+    /// The second screen's payout (its flights run on the rows above).
+    ResultPayout _payout;
 
     // The rating overlay (ResultScreenExit.cpp).
     engine::Node* _ratingOverlay = nullptr;  // child, or null
