@@ -1,11 +1,10 @@
 #include "foundation/Avatar.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "engine/actions/ActionInterval.h"
@@ -18,6 +17,7 @@
 #include "foundation/Storage.h"
 #include "foundation/User.h"
 #include "foundation/Utils.h"
+#include "foundation/WholeNumber.h"
 #include "platform/SoundEngine.h"
 
 namespace {
@@ -58,22 +58,6 @@ bool isNear(const engine::Vec2& a, const engine::Vec2& b, float tolerance) {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
 }
 
-/// A whole decimal int ("-12"), nothing else; false for blanks, signs alone,
-/// other characters and values outside int range.
-bool parseInt(const std::string& text, int& out) {
-    if (text.empty()) return false;
-    const size_t digits = text[0] == '-' ? 1 : 0;
-    if (digits == text.size()) return false;
-    for (size_t k = digits; k < text.size(); ++k) {
-        if (text[k] < '0' || text[k] > '9') return false;
-    }
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        return false;
-    out = static_cast<int>(value);
-    return true;
-}
 
 }  // namespace
 
@@ -190,10 +174,12 @@ bool Avatar::parseAvatarString(const std::string& plain, Look& look) {
     }
     int values[kDuelFieldCount] = {};
     for (size_t i = 0; i < kDuelFieldCount; ++i) {
-        if (!parseInt(fields[i], values[i])) {
+        const std::optional<int> value = WholeNumber::parse(fields[i]);
+        if (!value) {
             VQ_WARN("Avatar: duel text field %zu is not a number, showing the default avatar", i);
             return false;
         }
+        values[i] = *value;
     }
     if (values[0] < STAGE_BABY || values[0] > STAGE_ADULT) {
         VQ_WARN("Avatar: duel text has stage %d, showing the default avatar", values[0]);

@@ -1,17 +1,13 @@
 #include "platform/HostEventData.h"
 
-#include <climits>
+#include <optional>
 
 #include <rapidjson/error/en.h>
 
 #include "engine/base/Log.h"
+#include "foundation/WholeNumber.h"
 
 namespace vn {
-
-namespace {
-// Longer texts cannot hold an int and are refused before any arithmetic.
-constexpr size_t kMaxIntTextLength = 11;
-}  // namespace
 
 HostEventData::HostEventData(const std::string& module, const std::string& event, const std::string& data)
     : _module(module), _event(event) {
@@ -89,20 +85,9 @@ bool HostEventData::getInt(const char* key, int& out) const {
 }
 
 bool HostEventData::parseIntText(const std::string& text, int& out) {
-    if (text.empty() || text.size() > kMaxIntTextLength) return false;
-    size_t i = 0;
-    const bool negative = text[0] == '-';
-    if (negative) i = 1;
-    if (i == text.size()) return false;
-    long long value = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    if (negative) value = -value;
-    if (value < INT_MIN || value > INT_MAX) return false;
-    out = static_cast<int>(value);
+    const std::optional<int> value = WholeNumber::parse(text);
+    if (!value) return false;
+    out = *value;
     return true;
 }
 
