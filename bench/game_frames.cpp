@@ -39,6 +39,7 @@
 #include "quiz/GameBase.h"
 #include "quiz/TempGameContent.h"
 #include "lobby/Lobby.h"
+#include "bench/GamePlayer.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/engine/EngineHarness.h"
 
@@ -53,31 +54,10 @@ constexpr int kFramesPerRun = 3600;
 constexpr int kFramesBetweenTaps = 60;
 constexpr int kTapFinger = 0;
 
-/// The ordinary player: past the tutorials, some levels up, energy to spend.
-constexpr int kProfileLevel = 6;
-constexpr int kProfileCoins = 240;
-constexpr int kProfileEnergy = 8;
-constexpr int kProfileMaxEnergy = 10;
-
 double threadCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
-}
-
-void setOrdinaryProfile() {
-    User::setMaxEnergy(kProfileMaxEnergy);
-    User::setEnergy(kProfileEnergy);
-    User::setCoins(kProfileCoins);
-    User::setXP(User::getXPForLevel(kProfileLevel - 1));
-    User::setLastEnergyTime(static_cast<int>(engine::Clock::wallTimeSeconds()));
-    // Every one-time bubble and walk-through already seen.
-    for (int level = 1; level <= User::kMaxLevel; ++level) Storage::write("teaser_" + std::to_string(level), true);
-    for (const char* key : {"tut_back_first", "tut_cat_tut", "quest_first_back", "tut_ach_teaser", "tut_ach_shirt",
-                            "tutorial_app_0", "tutorial_app_1", Game1OutOf4::kTutorial5050Key,
-                            Game1OutOf4::kTipsTutorialKey}) {
-        Storage::write(key, true);
-    }
 }
 
 enum class Road { Lobby, TopAnswer, Quiz };
@@ -95,26 +75,7 @@ struct RoadScene {
 
     /// The centre of the tile a good player taps now, or false.
     static bool rightTile(Road road, engine::Scene* scene, engine::Vec2& at) {
-        if (road == Road::TopAnswer) {
-            auto* round = static_cast<GameBase*>(scene);
-            const TempGameContent* content = round->getContent();
-            if (!content || round->getTiles().size() < 2) return false;
-            const int a = content->getAnswer(round->getPairIndex()).first;
-            const int b = content->getAnswer(round->getPairIndex() + 1).first;
-            at = engine::testing::EngineHarness::worldCenter(round->getTiles()[a >= b ? 0 : 1]);
-            return true;
-        }
-        if (road == Road::Quiz) {
-            auto* round = static_cast<Game1OutOf4*>(scene);
-            for (int i = 0; i < Game1OutOf4::kTileCount; ++i) {
-                AnswerBox* tile = round->getTile(i);
-                if (tile && tile->getAnswerRight()) {
-                    at = engine::testing::EngineHarness::worldCenter(tile);
-                    return true;
-                }
-            }
-        }
-        return false;
+        return road != Road::Lobby && bench::rightTile(static_cast<GameBase*>(scene), at);
     }
 
     static bool finished(Road road, engine::Scene* scene) {
@@ -170,7 +131,7 @@ void runRoad(benchmark::State& state, Road road, bool gl) {
     }
     // The start screen's splash and module start-up, then the profile.
     game.advance(1.5);
-    setOrdinaryProfile();
+    bench::setOrdinaryProfile();
 
     Director* director = game.director();
     engine::RefPtr<engine::Scene> scene;

@@ -13,6 +13,7 @@
 #include "foundation/EventData.h"
 #include "foundation/Globals.h"
 #include "foundation/StartScene.h"
+#include "foundation/Storage.h"
 #include "platform/SoundEngine.h"
 
 namespace {
@@ -26,6 +27,8 @@ AppDelegate::AppDelegate() {
 }
 
 AppDelegate::~AppDelegate() {
+    // The last chance for a save a full disk refused.
+    Storage::flush();
     vn::SoundEngine::deinit();
     if (_renderer) {
         engine::Director* director = engine::Director::getInstance();
@@ -86,6 +89,8 @@ void AppDelegate::_createView() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
+    // The app may not come back: a save a full disk refused gets one more try.
+    Storage::flush();
     engine::Director::getInstance()->stopAnimation();
     _dispatchApplicationEvent(kEnterBackground);
 }

@@ -16,6 +16,9 @@
 // named "onEnterBackground" / "onEnterForeground" with the JSON text "{}",
 // alive for that one synchronous dispatch).
 //
+// Going to the background and the shutdown both try once more to save what a
+// failed save left unsaved (Storage::flush).
+//
 // Destroying the launch layer is the game's shutdown: the sound engine is
 // ended (and a renderer the launch made for its own view is released). One launch layer lives per process; a new one starts the game's
 // process-wide start-up over (tests boot several in one test process).

@@ -342,6 +342,9 @@ void Navi::updateGUI(int energy, int coins) {
         label->setString(Utils::intToString(coins));
     _coinsShown = coins;
     if (User::getEnergy() >= User::getMaxEnergy()) {
+        // One save at most, and none when nothing changed: a coin count-up
+        // calls this once a coin.
+        Storage::Batch fullEnergy;
         User::setLastEnergyTime();
         for (const char* key : kEnergyCommentKeys) Storage::write(key, false);
         if (_energyTimer && _energyTimer->isVisible()) {

@@ -36,6 +36,8 @@ ShopConfig* shop() {
 bool User::isFirstRun() { return getMaxEnergy() == 0; }
 
 void User::writeFirstRunDefaults() {
+    // One save: a start killed half-way finds "maxEnergy" 0 again and starts over.
+    Storage::Batch firstRun;
     Storage::write("background", 0);
     Storage::write("play_services", false);
     Storage::write("booster5050", kStartBooster5050);

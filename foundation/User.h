@@ -37,7 +37,7 @@ public:
 
     /// True when "maxEnergy" reads 0: a new or wiped store.
     static bool isFirstRun();
-    /// The first-run profile, one ordinary write each, in this order:
+    /// The first-run profile, saved together, in this order:
     /// "background" 0, "play_services" false, "booster5050" 3, "boosterTime" 2,
     /// "tutorial" 0, "levelUp" false, "showbooster" 1, "music_muted" false,
     /// "sound_muted" false, coins 20, max energy 10, energy 10, XP 0 and

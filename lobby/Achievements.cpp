@@ -135,6 +135,8 @@ void Achievements::_add(const std::string& key, int counter) {
 }
 
 void Achievements::inc(Key_Ach key) {
+    // The counter and the quest counters it advances are one save.
+    Storage::Batch counters;
     const std::string name = getKey(key);
     _add(name, static_cast<int>(key));
     if (name.empty()) return;

@@ -42,7 +42,8 @@ public:
     static std::string getKey(Key_Ach key);
     static std::string getKey(Key_Leaderboard key);
 
-    /// Ordinary Storage write of an int (the save file is rewritten at once).
+    /// Ordinary Storage write of an int (the save file is rewritten at once,
+    /// or with the caller's Storage::Batch).
     static void write(const std::string& key, int value);
 
     /// An unknown counter is logged and left alone (nothing is stored under "").

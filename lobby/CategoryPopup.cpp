@@ -524,7 +524,8 @@ void CategoryPopup::_buyItem(int id) {
     if (!buyButton) return;
     _buying = true;
 
-    // Paid and owned at once: the coin flight is only the show.
+    // Paid, owned and no longer new in one save: the coin flight is only the show.
+    Storage::Batch purchase;
     buyButton->lock(kPurchaseLockId);
     User::setCoins(coins - price);
     Storage::write(User::shopItemKey(id), true);

@@ -443,6 +443,9 @@ void QuestDetails::_showPreviewContent() {
 void QuestDetails::getReward() {
     if (_rewardClaimed || _questId < 0 || Quests::isFinished(_questId) || !Quests::isComplete(_questId)) return;
     _rewardClaimed = true;
+    // Experience, coins, badges and the quest marked finished are one save: a
+    // kill can leave the quest claimable with nothing paid, never paid twice.
+    Storage::Batch claim;
     vn::SoundEngine::play(kClaimSound, false, kSoundVolume);
     Storage::write(kFirstRewardKey, true);
     _levelBeforeClaim = User::getLevel();

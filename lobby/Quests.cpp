@@ -238,14 +238,15 @@ bool Quests::isNew(int id) { return Storage::read(newKey(id), true); }
 
 void Quests::updateCounter(Counter counter) {
     if (isItemCounter(counter)) return;
+    // Every open quest's counter in one save.
+    Storage::Batch counters;
     for (int id : getPlayerQuestList()) {
         const Requirements requirements = getRequirements(id);
         if (requirements.empty() || isFinished(id)) continue;
         if (requirements.count(counter) == 0) continue;
         const std::string key = counterKey(id, counter);
-        Storage::writeToCacheOnly(key, Storage::read(key, 0) + 1);
+        Storage::write(key, Storage::read(key, 0) + 1);
     }
-    Storage::write(kForceKey, true);
 }
 
 std::vector<int> Quests::getBuyBreakpoints() { return {5, 10, 20, 30, 40, 50}; }

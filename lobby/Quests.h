@@ -38,8 +38,6 @@ public:
 
     /// Number of quests (ids 0..kQuestCount-1).
     static constexpr int kQuestCount = 50;
-    /// Bool written once after the counters so they reach the file together.
-    static constexpr const char* kForceKey = "force";
 
     /// Title of a quest; "" for ids outside the catalogue.
     static std::string getQuestTitle(int id);
@@ -81,8 +79,8 @@ public:
     static void setNewlyFinishedFlag(int id, bool flag);
     /// Not looked at yet ("quest_new_<id>", default true).
     static bool isNew(int id);
-    /// Advances counter c of every open, unclaimed quest that asks for it,
-    /// then saves the store once (kForceKey). Items are never counted.
+    /// Advances counter c of every open, unclaimed quest that asks for it, all
+    /// in one save (or in the caller's batch). Items are never counted.
     static void updateCounter(Counter c);
     /// Badge totals at which the lobby announces a reward in the shop:
     /// {5, 10, 20, 30, 40, 50}.

@@ -478,6 +478,8 @@ void ShopDialog::_fillBonusLine() {
 }
 
 void ShopDialog::startTwisting() {
+    // The reward's flags, the payment and the item are one save.
+    Storage::Batch purchase;
     vn::SoundEngine::play(kBuySound, false, 1.f);
     if (_closeButton) _closeButton->lock(Shop::kScreenLockId);
     const bool owned = Storage::read(User::shopItemKey(_itemId), false);
@@ -533,16 +535,16 @@ bool ShopDialog::_achievementItemPress() {
         close();
         return false;
     }
-    // The flags reach the file with the purchase's own write.
+    // The flags reach the file with the purchase's own save (the press's batch).
     if (_bonusType == ShopConfig::BONUS_DUEL && !Storage::read(Shop::kDuelShirtFetchedKey, false)) {
         if (shop) shop->unlockItems();
-        Storage::writeToCacheOnly(Shop::kDuelShirtFetchedKey, true);
+        Storage::write(Shop::kDuelShirtFetchedKey, true);
     } else if (Storage::read(Shop::kQuestTutorialKey, false)) {
         if (shop) shop->unlockItems();
-        Storage::writeToCacheOnly(Shop::kQuestTutorialKey, false);
+        Storage::write(Shop::kQuestTutorialKey, false);
     }
     if (_bonusType == ShopConfig::BONUS_QUEST) {
-        Storage::writeToCacheOnly("quest_buy_breakpoint_" + Utils::intToString(_threshold), true);
+        Storage::write("quest_buy_breakpoint_" + Utils::intToString(_threshold), true);
     }
     if (shop) {
         shop->scheduleOnce(

@@ -332,6 +332,7 @@ void ShopItem::unlockItem() {
 }
 
 void ShopItem::equipItem() {
+    Storage::Batch press;
     Storage::write(User::itemNewKey(_id), false);
     getContent()->removeChildByName(kNewBadgeName);
     _equip();
@@ -440,26 +441,22 @@ bool ShopItem::recordPurchase(int id, int price, bool firstVisit) {
     const std::string category = SHOP->category;
     const int bonusType = SHOP->bonusType;
 
-    // Everything goes into the cache first and reaches the file with the one
-    // ordinary write at the end, so the save file never holds the coins paid
+    // One save for all of it: the save file never holds the coins paid
     // without the item, nor the item without its counters.
-    Storage::writeToCacheOnly(User::kShopBuyableCheckKey, false);
-    Storage::writeToCacheOnly(User::kCoinsKey, coins - price);
-    Storage::writeToCacheOnly(itemKey, true);
+    Storage::Batch purchase;
+    User::setCoins(coins - price);
+    Storage::write(itemKey, true);
     const std::string key = wornKey(category);
-    if (!key.empty()) Storage::writeToCacheOnly(key, category == Avatar::kCompanionKind ? 1 : id);
+    if (!key.empty()) Storage::write(key, category == Avatar::kCompanionKind ? 1 : id);
     if (bonusType == ShopConfig::BONUS_ENERGY) {
-        Storage::writeToCacheOnly(User::kMaxEnergyKey, User::getMaxEnergy() + 1);
-        Storage::writeToCacheOnly(User::kEnergyKey, User::getEnergy() + 1);
+        User::setMaxEnergy(User::getMaxEnergy() + 1);
+        User::setEnergy(User::getEnergy() + 1);
     }
-    if (firstVisit) Storage::writeToCacheOnly(Shop::kFirstVisitDoneKey, true);
-    const std::string unlocked = Achievements::getKey(Achievements::ITEMS_UNLOCKED);
-    Storage::writeToCacheOnly(unlocked, Storage::read(unlocked, 0) + 1);
+    if (firstVisit) Storage::write(Shop::kFirstVisitDoneKey, true);
+    Achievements::inc(Achievements::ITEMS_UNLOCKED);
     std::vector<Categorys> open;
     User::getPossibleCategorys(open);
-    Storage::writeToCacheOnly(Achievements::getKey(Achievements::CATEGORYS), static_cast<int>(open.size()));
-    // Recounts the complete sets; its write saves the whole purchase at once.
+    Achievements::set(Achievements::CATEGORYS, static_cast<int>(open.size()));
     Achievements::checkItemsComplete();
-    Storage::write(itemKey, true);
     return true;
 }

@@ -257,6 +257,8 @@ void Game1OutOf4::updateContent(AnswerBox* tile) {
         if (_tutorialBubble) _tutorialBubble->setVisible(false);
     }
     const std::string category = Utils::intToString(_category);
+    // The achievement counters and the quest counters they advance are one save per answer.
+    Storage::Batch counters;
     if (right) {
         _points += kPointsPerAnswer;
         _correct += 1;

@@ -573,6 +573,9 @@ void GameBase::updateContent(int tag) {
     if (_tutorial && _pairIndex == 0) right = true;
 
     const std::string category = Utils::intToString(_category);
+    // The category's count, the achievement counters and the quest counters
+    // they advance are one save per answer.
+    Storage::Batch counters;
     if (right) {
         _points += kPointsPerAnswer;
         _correct += 1;

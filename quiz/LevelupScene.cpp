@@ -204,6 +204,10 @@ std::deque<LevelupScene::LevelupReward> LevelupScene::rewardsForLevel(int level,
 
 bool LevelupScene::init() {
     if (!engine::Scene::init()) return false;
+    // The coins, the berries, the new items and the cleared "levelUp" are one
+    // save: a kill before it shows the level-up again, one after it never
+    // pays it twice.
+    Storage::Batch payout;
     _coinsShown = User::getCoins();
     _energyShown = User::getEnergy();
     User::setCoins(_coinsShown + kRewardCoins);

@@ -764,6 +764,8 @@ void Nutbar::_buyTipps() {
     Node* lock = _lockIcons[index];
     if (picture) picture->setGlobalZOrder(kSlotLiftZ);
     if (lock) lock->setGlobalZOrder(kLockLiftZ);
+    // The tips and their price are one save.
+    Storage::Batch purchase;
     const int tips = Storage::read(kTipsKey, 0) + TipsDialog::kPurchaseTips;
     Storage::write(kTipsKey, tips);
     Node* buy = _dialog->getBuyButton();

@@ -91,6 +91,9 @@ Vec2 ResultPayout::_experienceBarCentre() const {
 }
 
 int ResultPayout::save(const Round& round) {
+    // Experience, the level rise it makes and the coins are one save: a kill
+    // can leave the round unpaid, never paid without its level-up.
+    Storage::Batch payout;
     const int paid = experienceFor(round.nuts, round.combo, round.cloth, round.berry);
     const int level = User::getLevel();
     User::setXP(User::getXP() + paid);

@@ -9,7 +9,7 @@
 // also at a level that does not show its slot.
 //
 // save() writes the experience, "levelUp" when the level rose, "comm_good_game"
-// after five nuts and the coins at once. The flights that play()
+// after five nuts and the coins as one save. The flights that play()
 // starts only count the shown numbers up to what is saved, so a round killed
 // mid-flight loses nothing and pays nothing twice.
 //
@@ -83,7 +83,7 @@ public:
     /// The nodes to move; set once the screen has built them.
     void setStage(Stage stage) { _stage = std::move(stage); }
 
-    /// Saves what the round pays; returns the experience paid.
+    /// Saves what the round pays (one save, or the caller's batch); returns the experience paid.
     int save(const Round& round);
     /// Starts the flights of a round with nuts; returns the seconds from now
     /// until the last of them has started (the rows fold a little later).

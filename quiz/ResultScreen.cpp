@@ -826,6 +826,9 @@ void ResultScreen::_giveUp() {
     using namespace engine;
     if (_paidOut) return;
     _paidOut = true;
+    // Everything the payout changes (the berry announcement seen, the pay,
+    // the rating count) is one save.
+    Storage::Batch payout;
     play("button_negative");
     if (_replayButton) _replayButton->lock(kLockId);
     if (_continueButton) _continueButton->lock(kLockId);

@@ -34,7 +34,7 @@ for _ in $(seq "$runs"); do
     sed -n 's/.*peak memory \([0-9.]*\) MiB.*/\1/p' "$work/play.log"
 done | best
 
-for bench in game_frames storage_write; do
+for bench in game_frames game_saves storage_write; do
     if [[ -x $build/bench_$bench ]]; then
         echo "== bench_$bench (best of $runs repetitions)"
         "$build/bench_$bench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=false \

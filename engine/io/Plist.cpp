@@ -43,6 +43,34 @@ bool nestsTooDeep(const std::string& xml) {
     return false;
 }
 
+// Whether the text could hand libplist a NUL inside a value: a NUL byte
+// anywhere (also in a CDATA section), or a character reference that is not a
+// well-formed reference to a character other than NUL ("&#0;", "&#x00;",
+// "&#;", a number past Unicode that might wrap round). libplist stops the
+// whole program on a string holding a NUL, and no save of ours holds one.
+bool mayHoldNul(const std::string& xml) {
+    if (xml.find('\0') != std::string::npos) return true;
+    constexpr unsigned long kLastCharacter = 0x10FFFF;
+    for (size_t at = xml.find("&#"); at != std::string::npos; at = xml.find("&#", at + 2)) {
+        size_t i = at + 2;
+        const bool hex = i < xml.size() && xml[i] == 'x';
+        if (hex) ++i;
+        const size_t digits = i;
+        unsigned long value = 0;
+        for (; i < xml.size() && i - digits <= 8; ++i) {
+            const char c = xml[i];
+            int digit = -1;
+            if (c >= '0' && c <= '9') digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+            if (digit < 0) break;
+            value = value * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+        }
+        if (i == digits || i >= xml.size() || xml[i] != ';' || value == 0 || value > kLastCharacter) return true;
+    }
+    return false;
+}
+
 // libplist keeps any node a plist_t; this owns a root and frees it.
 struct PlistHandle {
     plist_t node = nullptr;
@@ -156,6 +184,10 @@ ValueMap parse(const std::string& data, const std::string& sourceName) {
     // references without a depth limit, so binary text is not read at all.
     if (startsWithAt(data, 0, kBinaryMagic)) {
         VQ_WARN("Plist: '%s' is a binary property list; only XML ones are read.", sourceName.c_str());
+        return {};
+    }
+    if (mayHoldNul(data)) {
+        VQ_WARN("Plist: '%s' holds a NUL character or a malformed character reference; not read.", sourceName.c_str());
         return {};
     }
     if (nestsTooDeep(data)) {

@@ -4,9 +4,10 @@
 // arrays. Dates and data blobs are skipped with a warning.
 //
 // Unreadable or malformed input gives an empty map and a warning; nothing throws.
-// Binary plists and documents nested deeper than 64 containers are refused the
-// same way (they are not what the game writes, and reading them could run the
-// stack out).
+// Binary plists, documents nested deeper than 64 containers and text holding a
+// NUL character in any form (a NUL byte, a character reference to 0, a
+// malformed character reference) are refused the same way: they are not what
+// the game writes, and reading them could run the stack out or stop libplist.
 
 #include <string>
 

@@ -3,11 +3,14 @@
 #include <climits>
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/io/Plist.h"
 #include "foundation/Storage.h"
 #include "foundation/User.h"
@@ -154,6 +157,16 @@ const BadFile kBadFiles[] = {
          return std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>1</integer></array></plist>");
      }},
     {"binary_junk", [](const std::string&) { return std::string("\x00\xff\xfe<plist>\x01", 12); }},
+    // A NUL inside a value stops libplist (an assertion) unless the file is refused first.
+    {"nul_byte_in_a_string", [](const std::string& xml) { return replaceFirst(xml, "<string>", std::string("<string>\0", 9)); }},
+    {"nul_byte_in_cdata",
+     [](const std::string& xml) { return replaceFirst(xml, "<string>", std::string("<string><![CDATA[x\0]]>", 23)); }},
+    {"nul_byte_in_a_key", [](const std::string& xml) { return replaceFirst(xml, "<key>coins", std::string("<key>co\0ins", 11)); }},
+    {"reference_to_nul", [](const std::string& xml) { return replaceFirst(xml, "<string>", "<string>&#0;"); }},
+    {"hex_reference_to_nul", [](const std::string& xml) { return replaceFirst(xml, "<string>", "<string>&#x00;"); }},
+    {"padded_reference_to_nul", [](const std::string& xml) { return replaceFirst(xml, "<string>", "<string>&#0000;"); }},
+    {"reference_past_unicode", [](const std::string& xml) { return replaceFirst(xml, "<string>", "<string>&#4294967296;"); }},
+    {"reference_to_nul_in_a_key", [](const std::string& xml) { return replaceFirst(xml, "<key>coins", "<key>co&#x0;ins"); }},
 };
 
 class StorageBadFileTest : public StorageTest, public ::testing::WithParamInterface<BadFile> {};
@@ -220,6 +233,13 @@ private:
     void (*_oldHandler)(int) = nullptr;
 };
 
+int linesWith(const std::vector<std::pair<engine::LogLevel, std::string>>& log, const std::string& text) {
+    int n = 0;
+    for (const auto& entry : log)
+        if (entry.second.find(text) != std::string::npos) ++n;
+    return n;
+}
+
 int linesMentioning(const std::vector<std::pair<engine::LogLevel, std::string>>& log, const std::string& text) {
     int n = 0;
     for (const auto& entry : log)
@@ -239,7 +259,8 @@ TEST_F(StorageTest, AFailedWriteKeepsThePreviousFileAndTheCache) {
     }
     EXPECT_EQ(readText(savePath()), before);
     EXPECT_EQ(Storage::read("coins", 0), 2) << "the cache keeps the new value";
-    EXPECT_EQ(linesMentioning(_log, savePath()), 1) << "a failing disk is reported once, not per write";
+    EXPECT_EQ(linesMentioning(_log, savePath()), 1) << "the whole story once; later failures get a short line each";
+    EXPECT_EQ(linesWith(_log, "still not written (2 failures in a row)"), 1);
     for (const auto& entry : std::filesystem::directory_iterator(_dir))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file left";
 
@@ -249,6 +270,49 @@ TEST_F(StorageTest, AFailedWriteKeepsThePreviousFileAndTheCache) {
     EXPECT_EQ(User::getXP(), 3);
 }
 
+void runStoreTimers(float seconds) { engine::Director::getInstance()->getScheduler()->update(seconds); }
+
+// A purchase made while the disk is full stays in memory; every failed try is
+// logged; the save is tried again by itself, and once there is room again the
+// whole purchase reaches the file without any further write.
+TEST_F(StorageTest, APurchaseOnAFullDiskIsKeptAndSavedWhenThereIsRoomAgain) {
+    firstRun();
+    const std::string before = readText(savePath());
+    _log.clear();
+    {
+        FileSizeLimit limit(100);
+        {
+            Storage::Batch purchase;
+            User::setCoins(5);
+            Storage::write("shopitem_3", true);
+        }
+        EXPECT_EQ(readText(savePath()), before) << "the old file is intact";
+        EXPECT_EQ(User::getCoins(), 5);
+        EXPECT_TRUE(Storage::read("shopitem_3", false));
+        EXPECT_EQ(linesWith(_log, "Could not save"), 1);
+        runStoreTimers(Storage::kRetryFirstSeconds + 0.5f);
+        EXPECT_EQ(linesWith(_log, "still not written (2 failures in a row)"), 1) << "the retry failed and said so";
+        EXPECT_FALSE(Storage::flush()) << "the game going to the background tries once more";
+        EXPECT_EQ(linesWith(_log, "still not written (3 failures in a row)"), 1);
+    }
+    runStoreTimers(Storage::kRetryMostSeconds);
+    EXPECT_EQ(linesWith(_log, "written again after 3 failed save(s)"), 1);
+    EXPECT_TRUE(Storage::flush());
+    Storage::init(kStoreName);
+    EXPECT_EQ(User::getCoins(), 5);
+    EXPECT_TRUE(Storage::read("shopitem_3", false));
+}
+
+TEST_F(StorageTest, FlushSavesOnlyWhatAFailedSaveOwes) {
+    firstRun();
+    const uint64_t start = Storage::getSaveCount();
+    Storage::writeToCacheOnly("shop_buyable_check", true);
+    EXPECT_TRUE(Storage::flush());
+    EXPECT_EQ(Storage::getSaveCount(), start) << "per-run flags stay out of the file";
+    Storage::init(kStoreName);
+    EXPECT_FALSE(Storage::read("shop_buyable_check", false));
+}
+
 TEST_F(StorageTest, AnUnreachableFolderKeepsValuesInMemory) {
     writeText(_dir + "/blocker", "x");
     engine::FileUtils::getInstance()->setWritablePath(_dir + "/blocker/sub");
@@ -256,6 +320,82 @@ TEST_F(StorageTest, AnUnreachableFolderKeepsValuesInMemory) {
     EXPECT_EQ(Storage::size(), 0u);
     EXPECT_FALSE(Storage::write("coins", 1));
     EXPECT_EQ(Storage::read("coins", 0), 1);
+}
+
+// What a start does with a save file it cannot even read: the file goes
+// aside before the first-run values take its place. The store runs as a user
+// who may not read the file (root reads everything, so the check drops to
+// "nobody" there).
+TEST_F(StorageTest, AnUnreadableSaveFileIsKeptAsideBeforeTheFirstRunValues) {
+    firstRun();
+    Storage::write("shopitem_3", true);
+    const std::string original = readText(savePath());
+    ASSERT_FALSE(original.empty());
+    std::filesystem::permissions(_dir, std::filesystem::perms::all);
+    std::filesystem::permissions(savePath(), std::filesystem::perms::none);
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
+            if (std::ifstream(savePath()).peek() != EOF) std::_Exit(3);  // still readable: nothing to show
+            Storage::init(kStoreName);
+            if (!User::isFirstRun()) std::_Exit(4);
+            User::writeFirstRunDefaults();
+            std::_Exit(Storage::read("coins", 0) == 20 ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::filesystem::permissions(savePath() + ".rejected", std::filesystem::perms::owner_read, std::filesystem::perm_options::add);
+    EXPECT_EQ(readText(savePath() + ".rejected"), original) << "the player's old save is kept, byte for byte";
+    Storage::init(kStoreName);
+    EXPECT_EQ(User::getCoins(), 20);
+    EXPECT_FALSE(Storage::read("shopitem_3", false));
+}
+
+TEST_F(StorageTest, TemporaryFilesOfKilledSavesAreRemovedAtStart) {
+    firstRun();
+    const std::string stale[] = {savePath() + ".tmp.a1B2c3", savePath() + ".tmp.XyZ789"};
+    const std::string others[] = {savePath() + ".rejected", _dir + "/host.conf", _dir + "/other.gamedata.tmp.abc"};
+    for (const std::string& path : stale) writeText(path, "half a save");
+    for (const std::string& path : others) writeText(path, "kept");
+    Storage::init(kStoreName);
+    for (const std::string& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const std::string& path : others) EXPECT_EQ(readText(path), "kept") << path;
+    EXPECT_EQ(User::getCoins(), 20) << "the save itself is untouched";
+}
+
+TEST_F(StorageTest, ABatchSavesOnceWhenItsOutermostScopeEnds) {
+    firstRun();
+    const uint64_t start = Storage::getSaveCount();
+    const std::string before = readText(savePath());
+    {
+        Storage::Batch outer;
+        EXPECT_TRUE(Storage::write("coins", 30));
+        {
+            Storage::Batch inner;
+            Storage::write("xp", 5);
+            Storage::writeToCacheOnly("seen", true);
+        }
+        EXPECT_EQ(Storage::getSaveCount(), start) << "an inner batch saves nothing of its own";
+        EXPECT_EQ(readText(savePath()), before);
+        EXPECT_EQ(Storage::read("coins", 0), 30) << "reads see the batch's values at once";
+        Storage::write("energy", 3);
+    }
+    EXPECT_EQ(Storage::getSaveCount(), start + 1);
+    Storage::init(kStoreName);
+    EXPECT_EQ(User::getCoins(), 30);
+    EXPECT_EQ(User::getXP(), 5);
+    EXPECT_EQ(User::getEnergy(), 3);
+    EXPECT_TRUE(Storage::read("seen", false)) << "cache-only values go with the batch's save";
+
+    // Nothing changed, nothing saved; only cache-only changes, nothing saved either.
+    { Storage::Batch idle; Storage::write("coins", 30); }
+    Storage::write("xp", 5);
+    { Storage::Batch cacheOnly; Storage::writeToCacheOnly("seen", false); }
+    EXPECT_EQ(Storage::getSaveCount(), start + 1);
+    // The next ordinary write that changes nothing still flushes what waits in the cache.
+    Storage::write("coins", 30);
+    EXPECT_EQ(Storage::getSaveCount(), start + 2);
+    Storage::init(kStoreName);
+    EXPECT_FALSE(Storage::read("seen", true));
 }
 
 TEST_F(StorageTest, ExportOfAFreshProfile) {
@@ -322,6 +462,10 @@ const ImportCase kImports[] = {
     {"plus_sign", "+8|", 8, 0, 10, true},
     {"control_bytes", std::string("3\0|\x01\x02|", 6), 20, 0, 10, false},
     {"no_separator", "5", 20, 0, 10, false},
+    {"leading_blanks", " 5|  7|\t12|", 5, 7, 12, true},
+    {"blank_after_the_number", "5 |7|", 20, 7, 10, true},
+    {"blank_inside_the_number", "1 2|7|", 20, 7, 10, true},
+    {"blanks_only", "   |7|", 20, 7, 10, true},
     {"nothing", "", 20, 0, 10, false},
 };
 

@@ -193,6 +193,21 @@ TEST_F(NaviBarsTest, UpdateGUIShowsTheNumbersAndResetsTheEnergyTalkWhenFull) {
     EXPECT_FALSE(navi->isScheduled(Navi::kTimerKey));
 }
 
+// A coin count-up at full berries calls updateGUI once a coin: only what it
+// changes is saved, at most once a call, nothing when the values stand.
+TEST_F(NaviBarsTest, ACountUpAtFullEnergySavesOnlyWhatChanged) {
+    setProfile({.energy = 10, .coins = 20});
+    Navi* navi = showBars(Navi::kTypeGame);
+    navi->updateGUI();
+    const uint64_t saves = Storage::getSaveCount();
+    for (int coin = 1; coin <= 10; ++coin) navi->updateGUI(10, 20 + coin);
+    EXPECT_EQ(Storage::getSaveCount(), saves) << "the refill time and the energy talk did not change";
+    engine::Clock::advance(1.0);
+    navi->updateGUI(10, 31);
+    EXPECT_EQ(Storage::getSaveCount(), saves + 1) << "the refill time moved: one save for all four values";
+    EXPECT_EQ(User::getLastEnergyTime(), now());
+}
+
 TEST_F(NaviBarsTest, BarTypesChooseButtonsAndIcons) {
     const struct {
         const char* type;

@@ -172,8 +172,10 @@ TEST_F(QuestsTest, ProgressShowsCappedWhileTheStoredCounterGoesOnUntilTheClaim) 
 
 TEST_F(QuestsTest, CountersReachTheSaveFileWithOneClosingWrite) {
     setLevel(2);
+    const uint64_t saves = Storage::getSaveCount();
     Q::updateCounter(Q::RIGHT_ANSWERS_APP_1);
-    EXPECT_TRUE(Storage::read(Q::kForceKey, false));
+    EXPECT_EQ(Storage::getSaveCount() - saves, 1u);
+    EXPECT_EQ(Storage::read("force", -1), -1) << "no dummy key is needed for the save";
     Storage::init("varnokQuiz");
     EXPECT_EQ(Storage::read(Q::counterKey(1, 1), 0), 1);
 }

@@ -14,6 +14,7 @@
 #include "lobby/QuestDetails.h"
 #include "lobby/Quests.h"
 #include "tests/lobby/progress_fixture.h"
+#include "tests/support/KillSteps.h"
 
 namespace progress_test {
 namespace {
@@ -478,6 +479,24 @@ TEST_F(ClaimTest, RewardsAreSavedAtOnceAndFlyOnTheirTimeline) {
     }
     until(5.0);
     EXPECT_EQ(navi->getCoinsDisplayAmount(), 25);
+}
+
+// Killed at any moment of a claim, the next start finds the quest unpaid and
+// claimable, or paid and finished: never paid and claimable again.
+TEST_F(ClaimTest, AKillAtAnyStepOfAClaimLeavesItUnpaidOrPaidAndFinished) {
+    openCompleteFirstQuest(0);
+    killtest::KillSteps kill({"xp", "coins", "quest_points", Quests::finishedKey(0), QuestDetails::kFirstRewardKey});
+    kill.step("before the claim");
+    details()->getClaimButton()->trigger();
+    kill.step("at the claim");
+    EXPECT_EQ(kill.saves(), 1);
+    _elapsed = 0.0;
+    for (const double t : {0.05, 1.4, 2.4, 3.3, 5.0}) {
+        until(t);
+        kill.step("during the flights");
+    }
+    EXPECT_TRUE(kill.neverSplit({{"xp", 17}, {"coins", 25}, {"quest_points", 1}, {Quests::finishedKey(0), 1},
+                                 {QuestDetails::kFirstRewardKey, 1}}));
 }
 
 TEST_F(ClaimTest, AClaimThatRaisesTheLevelLeadsToTheLevelUp) {

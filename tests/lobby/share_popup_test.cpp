@@ -5,6 +5,7 @@
 #include "lobby/CategoryPopup.h"
 #include "lobby/CategoryProgress.h"
 #include "tests/lobby/share_fixture.h"
+#include "tests/support/KillSteps.h"
 
 namespace sharetest {
 namespace {
@@ -138,6 +139,29 @@ TEST_F(SharePopupTest, BuyingPaysOwnsAndWears) {
     // The board now shows the category open.
     EXPECT_NE(board->getPlateContent(1)->getChildByName(CategoryProgress::kProgressNodeName), nullptr);
     game.advance(6.0);
+}
+
+// Killed at any moment of a purchase, the next start finds the coins and the
+// item together: both old, or both new.
+TEST_F(SharePopupTest, AKillAtAnyStepOfAPurchaseLeavesTheOldOrTheWholeNewProfile) {
+    setProfile(3, 100);
+    Storage::write(User::itemNewKey(0), true);
+    CategoryPopup* popup = openPopup(CAT_KULTUR);
+    ASSERT_TRUE(tapTile(0));  // the hat, 90 coins
+    game.frames(1);
+    ASSERT_EQ(popup->getState(), CategoryPopup::STATE_DETAILS);
+    killtest::KillSteps kill({"coins", User::shopItemKey(0), User::itemNewKey(0)});
+    kill.step("before the press");
+    ASSERT_TRUE(game.tap("categoryBoard/" + std::string(CategoryProgress::kPopupName) + "/" +
+                         CategoryPopup::kDetailContainerName + "/" + CategoryPopup::kBuyButtonName));
+    kill.step("at the press");
+    EXPECT_EQ(kill.saves(), 1) << "paid, owned and no longer new in one save";
+    // During the coin flight (39 pieces, 5 s), as the popup closes, after.
+    for (const double step : {0.5, 2.0, 4.0, 1.25, 6.0}) {
+        game.advance(step);
+        kill.step("later");
+    }
+    EXPECT_TRUE(kill.neverSplit({{"coins", 10}, {User::shopItemKey(0), 1}, {User::itemNewKey(0), 0}}));
 }
 
 TEST_F(SharePopupTest, TooFewCoinsBuysNothing) {

@@ -9,14 +9,15 @@
 #include "foundation/Globals.h"
 #include "foundation/ShopConfig.h"
 #include "lobby/CategoryProgress.h"
+#include "tests/support/KillSteps.h"
 
 namespace shoptest {
 namespace {
 
 class ShopBuyTest : public ShopTest {
 protected:
-    /// Presses the row of id and then the dialog's buy button.
-    ShopDialog* buy(Shop* shop, int id) {
+    /// Presses the row of id: its dialog opens.
+    ShopDialog* openDialog(Shop* shop, int id) {
         ShopItem* row = shop->getRowForItem(id);
         EXPECT_NE(row, nullptr) << id;
         if (!row) return nullptr;
@@ -24,7 +25,13 @@ protected:
         game.advance(0.1);
         ShopDialog* dialog = shop->getDialog();
         EXPECT_TRUE(dialog->isVisible());
-        dialog->getBuyButton()->trigger();
+        return dialog;
+    }
+
+    /// Presses the row of id and then the dialog's buy button.
+    ShopDialog* buy(Shop* shop, int id) {
+        ShopDialog* dialog = openDialog(shop, id);
+        if (dialog) dialog->getBuyButton()->trigger();
         return dialog;
     }
 
@@ -335,30 +342,28 @@ TEST_F(ShopBuyTest, ASecondBackgroundTakesTheFirstOnesPlace) {
 
 // A kill between any two steps of a purchase: the save file holds either the
 // profile before it or the whole purchase, never coins paid without the item.
-class ShopKillTest : public ShopBuyTest, public ::testing::WithParamInterface<double> {};
-
-TEST_P(ShopKillTest, TheSaveFileHoldsTheOldOrTheWholeNewProfile) {
+TEST_F(ShopBuyTest, AKillAtAnyStepOfAPurchaseLeavesTheOldOrTheWholeNewProfile) {
     setProfile({.level = 3, .coins = 100});
     Shop* shop = showShop();
-    const double stop = GetParam();
-    if (stop >= 0.0) {
-        ShopDialog* dialog = buy(shop, 7);
-        game.advance(stop);
+    ShopDialog* dialog = openDialog(shop, 7);
+    killtest::KillSteps kill({"coins", User::shopItemKey(7), "av_face", "maxEnergy", "energy", "ach_items_unlocked"});
+    EXPECT_EQ(kill.before(), (killtest::Values{{"coins", 100}, {User::shopItemKey(7), std::nullopt}, {"av_face", std::nullopt},
+                                               {"maxEnergy", 10}, {"energy", 5}, {"ach_items_unlocked", std::nullopt}}));
+    kill.step("before the press");
+    dialog->getBuyButton()->trigger();
+    kill.step("at the press");
+    // During the coin flight, at each flip, the last page, after closing.
+    double now = 0.0;
+    for (const double stop : {1.0, 3.2, 3.5, 6.0, 6.5, 12.0}) {
+        game.advance(stop - now);
+        now = stop;
         if (stop >= kPurchaseTime) closeDialog(dialog);
+        kill.step("at " + std::to_string(stop) + " s");
     }
-    Storage::init(StartScene::kStoreName);  // what the next start reads
-    const bool owned = Storage::read(User::shopItemKey(7), false);
-    EXPECT_EQ(owned, stop >= 0.0);
-    const int coins = Storage::read("coins", -1);
-    EXPECT_EQ(coins, owned ? 30 : 100);
-    EXPECT_EQ(Storage::read("av_face", -1), owned ? 7 : -1);
-    EXPECT_EQ(Storage::read("maxEnergy", -1), owned ? 11 : 10);
-    EXPECT_EQ(Storage::read("energy", -1), owned ? 6 : 5);
-    EXPECT_EQ(Storage::read("ach_items_unlocked", 0), owned ? 1 : 0);
+    EXPECT_TRUE(kill.neverSplit({{"coins", 30}, {User::shopItemKey(7), 1}, {"av_face", 7}, {"maxEnergy", 11},
+                                 {"energy", 6}, {"ach_items_unlocked", 1}}));
+    EXPECT_EQ(kill.saves(), 1) << "a purchase is one save";
 }
-
-// Before the press, at the press, during the coin flight, at each flip, the last page, after closing.
-INSTANTIATE_TEST_SUITE_P(Steps, ShopKillTest, ::testing::Values(-1.0, 0.0, 1.0, 3.2, 3.5, 6.0, 6.5, 12.0));
 
 }  // namespace
 }  // namespace shoptest

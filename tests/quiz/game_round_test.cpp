@@ -12,6 +12,7 @@
 #include "foundation/Button.h"
 #include "foundation/Speechbubble.h"
 #include "foundation/Storage.h"
+#include "lobby/Quests.h"
 #include "quiz/AnswerBox.h"
 #include "quiz/GameBase.h"
 #include "quiz/Nutbar.h"
@@ -19,6 +20,7 @@
 #include "quiz/TempGameContent.h"
 #include "quiz/TimerNode.h"
 #include "tests/quiz/game_fixture.h"
+#include "tests/support/KillSteps.h"
 
 namespace gametest {
 namespace {
@@ -131,6 +133,24 @@ TEST_F(GameRoundTest, RightWrongAndTimeOutKeepTheirCountersInTheSaveFile) {
     EXPECT_EQ(Storage::read("ach_streak", -1), 0);
     EXPECT_EQ(Storage::read("ach_streak_0", -1), 2);
     EXPECT_EQ(Storage::read("ach_answers_0", 0), 1);
+}
+
+// One tap, one save: the category's count, the achievement counters and the
+// quest counter a right answer advances reach the file together.
+TEST_F(GameRoundTest, ARightAnswerIsOneSaveThatAKillCannotSplit) {
+    Storage::write("ach_streak", 3);
+    GameBase* scene = startOpenRound();
+    ASSERT_NE(rightTag(scene), 0);
+    const std::string right = rightKey(scene);
+    const std::string quest = Quests::counterKey(0, Quests::RIGHT_ANSWERS_APP_0);
+    killtest::KillSteps kill({right, "ach_streak", "ach_streak_0", "ach_answers_0", "ach_answers", quest});
+    tapTile(scene, rightTag(scene));
+    kill.step("after the tap");
+    game.advance(kPairSeconds);
+    kill.step("at the next pair");
+    EXPECT_TRUE(kill.neverSplit({{right, 1}, {"ach_streak", 4}, {"ach_streak_0", 1}, {"ach_answers_0", 1},
+                                 {"ach_answers", 1}, {quest, 1}}));
+    EXPECT_EQ(kill.saves(), 1);
 }
 
 TEST_F(GameRoundTest, TimelineFromATapToTheNextPair) {

@@ -16,6 +16,7 @@
 #include "quiz/LevelupScene.h"
 #include "tests/quiz/result_fixture.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/KillSteps.h"
 
 namespace {
 
@@ -70,6 +71,34 @@ TEST_F(LevelupTest, RewardsReachTheSaveFileAtOnce) {
     ASSERT_TRUE(game.restart());
     EXPECT_EQ(User::getCoins(), 30);
     EXPECT_EQ(User::getEnergy(), max);
+}
+
+// The level-up pays its rewards and clears "levelUp" in one save: killed
+// before it the next start shows the level-up again, killed after it never
+// pays it twice.
+TEST_F(LevelupTest, AKillAtAnyStepPaysTheLevelUpOnceOrNotYet) {
+    const int max = User::getMaxEnergy();
+    // A level past the growth that opens an item.
+    int level = 5;
+    while (level < User::kMaxLevel && LevelupScene::itemForLevel(level) < 0) ++level;
+    const int item = LevelupScene::itemForLevel(level);
+    ASSERT_GE(item, 0);
+    setLevel(level);
+    User::setEnergy(2);
+    User::setCoins(20);
+    Storage::write("levelUp", true);
+    const std::string itemNew = User::itemNewKey(item);
+    killtest::KillSteps kill({"coins", "energy", "levelUp", itemNew});
+    keep = LevelupScene::create();
+    ASSERT_NE(keep, nullptr);
+    kill.step("built");
+    EXPECT_EQ(kill.saves(), 1);
+    game.director()->replaceScene(keep.get());
+    for (int i = 0; i < 12; ++i) {
+        game.advance(1.0);
+        kill.step("showing the rewards");
+    }
+    EXPECT_TRUE(kill.neverSplit({{"coins", 30}, {"energy", max}, {"levelUp", 0}, {itemNew, 1}}));
 }
 
 TEST_F(LevelupTest, RewardsOfEachLevelInTheirOrder) {
@@ -177,6 +206,28 @@ TEST_F(LevelupTest, ATapDuringTheBonusGameRewardDoesNothing) {
 }
 
 class LevelupRoundTest : public resulttest::ResultTest {};
+
+// The round's experience, the level rise it makes and its coins are one
+// save: never the experience of a new level without the level-up to show.
+TEST_F(LevelupRoundTest, AKillAtAnyStepOfThePayoutLeavesTheRoundUnpaidOrPaidWithItsLevelUp) {
+    Storage::write("first_game_done", true);
+    User::setXP(User::getXPForLevel(1) - 2);  // level 1, two short of level 2
+    const int xp = User::getXP();
+    const int coins = User::getCoins();
+    showResult(5);
+    killtest::KillSteps kill({"xp", "levelUp", "coins", "comm_good_game"});
+    tapContinue();
+    kill.step("at the tap");
+    for (int i = 0; i < 8; ++i) {
+        game.advance(0.5);
+        kill.step("while the nuts and coins fly");
+    }
+    ASSERT_NE(game.runningSceneType(), "LevelupScene") << "the steps end before the level-up scene pays its own";
+    EXPECT_TRUE(kill.neverSplit(
+        {{"xp", xp + ResultScreen::experienceFor(5, true, false, false)}, {"levelUp", 1}, {"coins", coins + 3},
+         {"comm_good_game", 1}}));
+    EXPECT_EQ(kill.saves(), 1);
+}
 
 TEST_F(LevelupRoundTest, ARoundThatRaisesTheLevelLeadsToTheLevelUpSceneAndOnToTheLobby) {
     Storage::write("first_game_done", true);

@@ -15,6 +15,7 @@
 #include "quiz/ResultScreen.h"
 #include "quiz/TimerNode.h"
 #include "tests/quiz/quizmode_fixture.h"
+#include "tests/support/KillSteps.h"
 
 namespace quizmode {
 namespace {
@@ -58,6 +59,21 @@ TEST_F(QuizTest, FourTilesInTwoRowsWithExactlyOneRightAnswer) {
     EXPECT_FALSE(question.empty());
     EXPECT_FALSE(scene->getAnswer(0).empty());
     EXPECT_EQ(scene->getTile(rightTag(scene))->getAnswer().first, scene->getAnswer(0));
+}
+
+TEST_F(QuizTest, ARightAnswerIsOneSaveThatAKillCannotSplit) {
+    Storage::write("ach_streak", 7);
+    Game1OutOf4* scene = startOpenRound();
+    ASSERT_NE(scene, nullptr);
+    const std::string right = "cp_right_" + std::to_string(scene->getCategory());
+    killtest::KillSteps kill({right, "ach_streak", "ach_streak_1", "ach_answers", "ach_answers_1"});
+    tapTile(scene, rightTag(scene));
+    kill.step("after the tap");
+    game.advance(kQuestionSeconds);
+    kill.step("at the next question");
+    EXPECT_TRUE(kill.neverSplit(
+        {{right, 1}, {"ach_streak", 8}, {"ach_streak_1", 1}, {"ach_answers", 1}, {"ach_answers_1", 1}}));
+    EXPECT_EQ(kill.saves(), 1);
 }
 
 TEST_F(QuizTest, WholeRoundThroughTheHarness) {

@@ -22,6 +22,7 @@
 #include "quiz/TimerNode.h"
 #include "quiz/TipsDialog.h"
 #include "tests/quiz/result_fixture.h"
+#include "tests/support/KillSteps.h"
 
 namespace resulttest {
 namespace {
@@ -192,6 +193,19 @@ TEST_F(NutbarTest, BuyingTipsCostsFiveCoins) {
     game.advance(kDialogOpenSeconds);
     EXPECT_TRUE(bar->getRevealed()[0]);
     EXPECT_EQ(Storage::read(Nutbar::kTipsKey, 0), TipsDialog::kPurchaseTips - 1);
+}
+
+TEST_F(NutbarTest, BoughtTipsAndTheirPriceAreOneSave) {
+    start();
+    User::setCoins(7);
+    openFirstSlotWithTips(0);
+    killtest::KillSteps kill({Nutbar::kTipsKey, "coins"});
+    press(dialog()->getBuyButton());
+    kill.step("at the press");
+    EXPECT_EQ(kill.saves(), 1);
+    game.advance(3.0);
+    kill.step("after the lights flew");
+    EXPECT_TRUE(kill.neverSplit({{Nutbar::kTipsKey, TipsDialog::kPurchaseTips}, {"coins", 2}}));
 }
 
 TEST_F(NutbarTest, TooFewCoinsBuyNothing) {

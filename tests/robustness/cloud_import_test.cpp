@@ -22,6 +22,7 @@
 #include "platform/MultiplayerModule.h"
 #include "tests/host/HostFixture.h"
 #include "tests/robustness/RobustRun.h"
+#include "tests/support/RecordingHost.h"
 
 namespace robust {
 namespace {
@@ -193,6 +194,34 @@ TEST_P(CloudImportTest, AJunkFieldKeepsTheLocalValueAndEveryIntactFieldArrives) 
 
 INSTANTIATE_TEST_SUITE_P(Fields, CloudImportTest, ::testing::ValuesIn(kJunk),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The platform keeps the save text as the game hands it over and gives it
+// back the same, with the blank that leads the command's value: the import
+// takes exactly that text whole, coins in the first field included.
+TEST_F(CloudFixture, TheTextOpenSnapshotsSendsComesBackWhole) {
+    const Profile cloud = cloudProfile();
+    putInStore(cloud);
+    std::string sent;
+    {
+        vn::testing::RecordingHost phone;
+        vn::MultiplayerModule::openSnapshots(5, Storage::getForSavegame());
+        const auto commands = phone.commands(vn::MultiplayerModule::MODULE_KEY, "openSnapshots");
+        ASSERT_EQ(commands.size(), 1u);
+        rapidjson::Document json;
+        json.Parse(commands.front().data.c_str());
+        ASSERT_TRUE(json.IsObject() && json.HasMember("dataToSave") && json["dataToSave"].IsString());
+        sent.assign(json["dataToSave"].GetString(), json["dataToSave"].GetStringLength());
+    }
+    ASSERT_EQ(sent.rfind(' ' + std::to_string(cloud.coins) + "|", 0), 0u) << sent.substr(0, 20);
+
+    putInStore(localProfile());
+    logged.clear();
+    EXPECT_TRUE(Storage::setFromSavegame(sent));
+    EXPECT_EQ(profileInStore(), cloud);
+    EXPECT_FALSE(logged.contains("rejected")) << logged.joined();
+    Storage::init(kStoreName);
+    EXPECT_EQ(profileInStore(), cloud) << "the import reached the save file";
+}
 
 TEST_F(CloudFixture, FieldsBeyondTheCatalogueAreIgnored) {
     const Profile cloud = cloudProfile();
