@@ -1,6 +1,6 @@
 // Starts on a save file that cannot be trusted: flipped bytes, a wrong or
 // missing digest, text that is no property list, property lists nested
-// thousands deep, half a file, no bytes at all. The store trusts nothing of a
+// thousands deep, half a file, a NUL inside a string, no bytes at all. The store trusts nothing of a
 // file whose digest fails, so the game must start as on a first start, say
 // which file it refused and why, keep the refused bytes aside as
 // "varnokQuiz.gamedata.rejected", and not crash.
@@ -102,6 +102,9 @@ const Damage kDamages[] = {
     {"binary_nested_thousands_deep", [](const std::string&) { return deeplyNestedBinary(); },
      "is empty or unreadable"},
     {"half_a_file", [](const std::string& s) { return s.substr(0, s.size() / 2); }, "is empty or unreadable"},
+    // libplist stops the whole program on a string holding a NUL.
+    {"a_nul_in_a_string", [](const std::string& s) { return replaceFirst(s, "<string>", std::string("<string>\0", 9)); },
+     "is empty or unreadable"},
     {"zero_bytes", [](const std::string&) { return std::string(); }, "is empty or unreadable"},
 };
 
