@@ -15,6 +15,26 @@ namespace engine {
 namespace {
 // Larger pictures are refused: they would be a damaged header rather than art.
 constexpr int kMaxSide = 16384;
+
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// Length, type and CRC around every chunk's data.
+constexpr size_t kPngChunkFrame = 12;
+
+/// A PNG whose first image-data chunk is empty. stb_image copies that chunk
+/// from a buffer it has not allocated yet (a null pointer), which is undefined
+/// behaviour; no encoder writes such a file, so it is refused before decoding.
+bool hasEmptyFirstPngData(const uint8_t* data, size_t size) {
+    if (size < sizeof(kPngSignature) || std::memcmp(data, kPngSignature, sizeof(kPngSignature)) != 0) return false;
+    size_t pos = sizeof(kPngSignature);
+    while (size - pos >= kPngChunkFrame) {
+        const size_t length = (size_t(data[pos]) << 24) | (size_t(data[pos + 1]) << 16) |
+                              (size_t(data[pos + 2]) << 8) | size_t(data[pos + 3]);
+        if (std::memcmp(data + pos + 4, "IDAT", 4) == 0) return length == 0;
+        if (length > size - pos - kPngChunkFrame) return false;  // cut short: stb_image refuses it itself
+        pos += kPngChunkFrame + length;
+    }
+    return false;
+}
 }  // namespace
 
 Image* Image::create(int width, int height, uint32_t rgba) {
@@ -39,6 +59,10 @@ bool Image::decodePixels(const uint8_t* data, size_t size, int& width, int& heig
                          const std::string& what) {
     if (!data || size == 0 || size > size_t(std::numeric_limits<int>::max())) {
         VQ_WARN("Picture '%s' is empty or unreadable.", what.c_str());
+        return false;
+    }
+    if (hasEmptyFirstPngData(data, size)) {
+        VQ_WARN("Picture '%s' is damaged (its first image data chunk is empty).", what.c_str());
         return false;
     }
     int w = 0, h = 0, channels = 0;

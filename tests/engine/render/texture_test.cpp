@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stb_image_write.h>
 
+#include "engine/io/FileUtils.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Image.h"
@@ -128,6 +129,34 @@ TEST_F(TextureTest, DecodingRejectsOversizedHeaders) {
     LogCapture log;
     EXPECT_EQ(Image::createWithBytes(header, sizeof(header), "huge.png"), nullptr);
     EXPECT_EQ(log.warnings(), 1u);
+}
+
+TEST_F(TextureTest, APngWhoseFirstDataChunkIsEmptyIsRefusedBeforeDecoding) {
+    // stb_image would copy that chunk from a null buffer (undefined behaviour
+    // that the sanitizer build stops on). An empty chunk after real data is
+    // harmless and still decodes.
+    const std::string path = writeSolidPng(folder(), "solid.png", 4, 4, Image::rgba(10, 20, 30, 255));
+    const std::vector<uint8_t> png = FileUtils::getInstance()->getDataFromFile(path);
+    ASSERT_GT(png.size(), 33u);
+    const size_t afterHeader = 8 + 12 + 13;  // signature, then IHDR: the data chunks follow
+    ASSERT_EQ(std::string(png.begin() + afterHeader + 4, png.begin() + afterHeader + 8), "IDAT");
+    const std::vector<uint8_t> emptyData = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e};
+    const size_t iend = png.size() - 12;
+
+    std::vector<uint8_t> emptyFirst(png.begin(), png.begin() + afterHeader);
+    emptyFirst.insert(emptyFirst.end(), emptyData.begin(), emptyData.end());
+    emptyFirst.insert(emptyFirst.end(), png.begin() + afterHeader, png.end());
+    std::vector<uint8_t> emptyLast(png.begin(), png.begin() + iend);
+    emptyLast.insert(emptyLast.end(), emptyData.begin(), emptyData.end());
+    emptyLast.insert(emptyLast.end(), png.begin() + iend, png.end());
+
+    LogCapture log;
+    EXPECT_EQ(Image::createWithBytes(emptyFirst.data(), emptyFirst.size(), "empty-data.png"), nullptr);
+    EXPECT_EQ(log.warnings(), 1u) << log.joined();
+    EXPECT_TRUE(log.contains("empty-data.png")) << log.joined();
+    RefPtr<Image> decoded(Image::createWithBytes(emptyLast.data(), emptyLast.size(), "empty-last.png"));
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->getPixel(3, 3), Image::rgba(10, 20, 30, 255));
 }
 
 TEST_F(TextureTest, TexturesFromBuffersAndTargetsHaveTheirSize) {
