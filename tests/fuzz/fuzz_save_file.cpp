@@ -16,10 +16,12 @@ constexpr const char* kSignedStore = "fuzzsigned";
 std::string saveFile(const char* store) { return vqfuzz::writableDir() + store + Storage::kFileExtension; }
 
 /// What the store can hold of a map: integers in int range and texts, the digest left out.
+/// Nothing with a NUL: the property-list writer takes C strings, and the game puts none into the store.
 engine::ValueMap storable(const engine::ValueMap& map) {
     engine::ValueMap out;
     for (const auto& [key, value] : map) {
-        if (key == Storage::kHashKey) continue;
+        if (key == Storage::kHashKey || key.find('\0') != std::string::npos) continue;
+        if (value.getType() == engine::Value::Type::STRING && value.asString().find('\0') != std::string::npos) continue;
         if (value.getType() == engine::Value::Type::INTEGER) {
             if (value.asInt64() >= INT32_MIN && value.asInt64() <= INT32_MAX) out[key] = value;
         } else if (value.getType() == engine::Value::Type::STRING) {
