@@ -44,7 +44,9 @@ void prepare() {
     Process& state = process();
     if (!state.writable.empty()) return;
     const char* show = std::getenv("VQ_FUZZ_LOG");
-    if (!show || std::string(show) != "1") {
+    if (show && std::string(show) == "1") {
+        engine::setLogLevel(engine::LogLevel::Debug);
+    } else {
         engine::setLogToStderr(false);
         engine::setLogLevel(engine::LogLevel::Error);
     }

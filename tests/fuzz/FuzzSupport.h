@@ -26,7 +26,7 @@ class EngineHarness;
 
 namespace vqfuzz {
 
-/// Once per process: the game's log goes quiet (VQ_FUZZ_LOG=1 prints it), the
+/// Once per process: the game's log goes quiet (VQ_FUZZ_LOG=1 prints all of it), the
 /// asset root is the baked pack (VQ_ASSET_ROOT, else the build's) and a
 /// temporary writable folder is made (removed at exit). Cheap after the first call.
 void prepare();
