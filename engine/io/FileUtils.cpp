@@ -249,8 +249,7 @@ bool FileUtils::createDirectory(const std::string& path) const {
     const std::string full = _writableFullPath(path);
     if (full.empty()) return false;
     // A linked folder inside the writable folder would take everything written into it elsewhere.
-    const std::string trimmed = full.size() > 1 && full.back() == '/' ? full.substr(0, full.size() - 1) : full;
-    if (_refusesLinkBelowWritable(trimmed + "/")) return false;
+    if (_refusesLinkBelowWritable(full.back() == '/' ? full : full + "/")) return false;
     if (isDirectoryExist(full)) return true;
     // Create each missing level from the top down.
     size_t pos = full[0] == '/' ? 1 : 0;
