@@ -167,8 +167,17 @@ bool prepareFiles(const ProgramOptions& options) {
     }
     files->setSearchRoot(assets);
 
-    const std::string writable = options.writableDir.empty() ? defaultWritableDir() : options.writableDir;
+    // Absolute from here on: the save is looked up by its full path, and a
+    // relative one would be taken under the asset folder or the folder twice.
     std::error_code ec;
+    std::filesystem::path absolute =
+        std::filesystem::absolute(options.writableDir.empty() ? defaultWritableDir() : options.writableDir, ec);
+    if (!ec) absolute = std::filesystem::weakly_canonical(absolute, ec);
+    if (ec) {
+        VQ_ERROR("The folder for player data '%s' cannot be found from here.", options.writableDir.c_str());
+        return false;
+    }
+    const std::string writable = absolute.string();
     std::filesystem::create_directories(writable, ec);
     if (!std::filesystem::is_directory(writable, ec)) {
         VQ_ERROR("The folder for player data '%s' cannot be created.", writable.c_str());

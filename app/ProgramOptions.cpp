@@ -80,6 +80,10 @@ bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
             options.dpi = dpi;
         } else if (arg == "--writable") {
             if (!value(options.writableDir)) return false;
+            if (options.writableDir.empty()) {
+                error = "--writable needs a folder, got ''";
+                return false;
+            }
         } else if (arg == "--assets") {
             if (!value(options.assetDir)) return false;
         } else if (arg == "--seed") {

@@ -14,10 +14,15 @@ namespace {
 
 using Kind = ScriptCommand::Kind;
 
+// Every byte the word splitter takes for a blank (form feed and vertical tab
+// too), so a line that holds only blanks is a blank line and every word found
+// by trimming is a word the splitter sees.
+constexpr const char* kBlanks = " \t\r\n\f\v";
+
 std::string trim(const std::string& s) {
-    const size_t begin = s.find_first_not_of(" \t\r");
+    const size_t begin = s.find_first_not_of(kBlanks);
     if (begin == std::string::npos) return {};
-    const size_t end = s.find_last_not_of(" \t\r");
+    const size_t end = s.find_last_not_of(kBlanks);
     return s.substr(begin, end - begin + 1);
 }
 
@@ -45,7 +50,7 @@ std::string restOf(const std::string& line, const std::string& command) { return
 /// Splits the first word off text: the word, and the rest trimmed.
 std::pair<std::string, std::string> firstWord(const std::string& text) {
     const std::string t = trim(text);
-    const size_t end = t.find_first_of(" \t");
+    const size_t end = t.find_first_of(kBlanks);
     if (end == std::string::npos) return {t, ""};
     return {t.substr(0, end), trim(t.substr(end))};
 }
@@ -61,6 +66,7 @@ bool isNodeReference(const std::string& ref) {
 /// Fills cmd from the words of one line; returns the reason it cannot, or "".
 std::string parseLine(const std::string& line, ScriptCommand& cmd) {
     const std::vector<std::string> words = splitWords(line);
+    if (words.empty()) return "a line of blanks";
     const std::string& name = words[0];
     const size_t args = words.size() - 1;
     const std::string rest = restOf(line, name);
@@ -78,7 +84,7 @@ std::string parseLine(const std::string& line, ScriptCommand& cmd) {
     }
     if (name == "wait-for") {
         cmd.kind = Kind::WaitFor;
-        const size_t cut = rest.find_last_of(" \t");
+        const size_t cut = rest.find_last_of(kBlanks);
         if (cut == std::string::npos) return "wait-for needs @NAME or a path and seconds";
         cmd.argument = trim(rest.substr(0, cut));
         if (!isNodeReference(cmd.argument)) return "wait-for needs @NAME or a path and seconds";

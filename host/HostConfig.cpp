@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "engine/base/Log.h"
+#include "host/HostFiles.h"
 
 namespace vqhost {
 
@@ -95,11 +95,8 @@ int HostConfig::applyText(const std::string& text) {
 }
 
 void HostConfig::applyFile(const std::string& path) {
-    std::ifstream file(path);
-    if (!file) return;
-    std::stringstream content;
-    content << file.rdbuf();
-    applyText(content.str());
+    std::string content;
+    if (readHostFile(path, kMaxSmallHostFileBytes, content)) applyText(content);
 }
 
 void HostConfig::applyAll(const std::vector<std::string>& settings) {

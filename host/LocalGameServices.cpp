@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -17,6 +15,7 @@
 #include "engine/core/Clock.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
+#include "host/HostFiles.h"
 #include "host/JsonText.h"
 
 namespace vqhost {
@@ -37,11 +36,9 @@ constexpr float kFaceRadiusShare = 0.26f;
 constexpr float kFaceDropShare = 0.08f;
 
 std::string readFile(const std::string& path) {
-    std::ifstream file(path);
-    if (!file) return "";
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
+    std::string content;
+    readHostFile(path, kMaxRecordHostFileBytes, content);
+    return content;
 }
 
 /// A JSON object file, or an empty object when it is missing or damaged (logged).

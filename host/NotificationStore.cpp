@@ -1,8 +1,6 @@
 #include "host/NotificationStore.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -10,6 +8,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "host/HostFiles.h"
 
 namespace vqhost {
 
@@ -51,13 +50,11 @@ std::vector<NotificationStore::Notification> NotificationStore::all() const {
 
 void NotificationStore::_load() {
     if (_path.empty()) return;
-    std::ifstream file(_path);
-    if (!file) return;
-    std::stringstream content;
-    content << file.rdbuf();
+    std::string content;
+    if (!readHostFile(_path, kMaxRecordHostFileBytes, content)) return;
     rapidjson::Document document;
     // Iterative, so a file nested thousands deep cannot run the stack out.
-    document.Parse<rapidjson::kParseIterativeFlag>(content.str().c_str());
+    document.Parse<rapidjson::kParseIterativeFlag>(content.c_str());
     if (document.HasParseError() || !document.IsArray()) {
         VQ_WARN("Notification file '%s' is damaged; starting without notifications.", _path.c_str());
         return;

@@ -2,10 +2,9 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <rapidjson/document.h>
@@ -13,6 +12,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Clock.h"
 #include "engine/io/FileUtils.h"
+#include "host/HostFiles.h"
 #include "host/JsonText.h"
 
 extern char** environ;
@@ -26,14 +26,8 @@ constexpr const char* kOffline = "offline";
 constexpr const char* kUrlOpener = "xdg-open";
 // Shares are numbered; far more than any player makes, small enough to stop a runaway loop.
 constexpr int kMaxShares = 100000;
-
-std::string readFile(const std::string& path) {
-    std::ifstream file(path);
-    if (!file) return "";
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
+// The record of opened pages stops growing here (a line a page the game opened).
+constexpr size_t kMaxUrlRecordBytes = 1024 * 1024;
 
 bool startsWithNoCase(const std::string& text, const std::string& prefix) {
     if (text.size() < prefix.size()) return false;
@@ -115,8 +109,8 @@ void PlatformService::_trackInstall(const ParsedCommand& command) {
     const std::string path = _context.writablePath() + INSTALL_FILE;
     double firstSeen = engine::Clock::wallTime();
     long long reports = 0;
-    const std::string previous = readFile(path);
-    if (!previous.empty()) {
+    std::string previous;
+    if (readHostFile(path, kMaxSmallHostFileBytes, previous) && !previous.empty()) {
         rapidjson::Document document;
         // Iterative, so a file nested thousands deep cannot run the stack out.
         document.Parse<rapidjson::kParseIterativeFlag>(previous.c_str());
@@ -150,7 +144,7 @@ void PlatformService::_trackInstall(const ParsedCommand& command) {
 }
 
 void PlatformService::_openUrl(const std::string& url) {
-    std::ofstream(_context.writablePath() + URL_FILE, std::ios::app) << url << '\n';
+    _recordUrl(url);
     if (!isOpenableUrl(url)) {
         _context.note(kModule, "openUrl", "not opened (only http and https pages open): " + url);
         return;
@@ -174,6 +168,20 @@ void PlatformService::_openUrl(const std::string& url) {
     _context.note(kModule, "openUrl", "opened: " + url);
 }
 
+void PlatformService::_recordUrl(const std::string& url) {
+    const std::string path = _context.writablePath() + URL_FILE;
+    size_t size = 0;
+    const int fd = openHostFileForAppend(path, size);
+    if (fd < 0) return;
+    const std::string line = url + '\n';
+    if (size + line.size() > kMaxUrlRecordBytes) {
+        VQ_WARN("The record of opened pages '%s' is full; the page is not added.", path.c_str());
+    } else if (!writeAllToHostFile(fd, line)) {
+        VQ_WARN("The record of opened pages '%s' cannot be written.", path.c_str());
+    }
+    ::close(fd);
+}
+
 void PlatformService::_share(const std::string& text) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string folder = _context.writablePath() + SHARE_FOLDER + "/";
@@ -184,11 +192,14 @@ void PlatformService::_share(const std::string& text) {
     int number = 1;
     while (number < kMaxShares && files->isFileExist(folder + "share_" + std::to_string(number) + ".txt")) ++number;
     const std::string base = folder + "share_" + std::to_string(number);
-    files->writeStringToFile(text, base + ".txt");
-    const std::string image = _context.writablePath() + SHARE_IMAGE;
+    if (!files->writeStringToFile(text, base + ".txt")) {
+        _context.note(kModule, "share", "the share cannot be written");
+        return;
+    }
     std::string what = "text in " + base + ".txt";
-    if (files->isFileExist(image)) {
-        if (files->writeDataToFile(files->getDataFromFile(image), base + ".png")) what += ", picture in " + base + ".png";
+    std::string picture;
+    if (readHostFile(_context.writablePath() + SHARE_IMAGE, kMaxPictureHostFileBytes, picture)) {
+        if (files->writeStringToFile(picture, base + ".png")) what += ", picture in " + base + ".png";
     } else {
         what += ", no share picture";
     }

@@ -37,6 +37,8 @@ public:
 private:
     void _trackInstall(const ParsedCommand& command);
     void _openUrl(const std::string& url);
+    /// Appends the page to URL_FILE (never through a link, up to a cap).
+    void _recordUrl(const std::string& url);
     void _share(const std::string& text);
 
     HostContext& _context;

@@ -241,6 +241,11 @@ bool GameContent1OutOf4::_tutorialPhase(Draw& draw) {
                 VQ_WARN("Tutorial question '%s' is not in the quiz file; skipped.", question.c_str());
                 continue;
             }
+            // A damaged line (not four answers, not one right one) is not shown, tutorial or not.
+            if (!isComplete(question)) {
+                VQ_WARN("Tutorial question '%s' is incomplete in the quiz file; skipped.", question.c_str());
+                continue;
+            }
             if (_questionOrder.count(question) > 0) continue;
             found = true;
             _questionOrder[question] = i;

@@ -52,16 +52,19 @@ public:
     static TransformAction* create(float duration, const Value& value) {
         return createAutoreleased<TransformAction>(duration, value);
     }
+    // The scale overloads are member templates so that the explicit
+    // instantiations of the other kinds never instantiate them (clang would,
+    // and fail on their constraint).
     /// Scale kinds: the same factor on both axes.
-    static TransformAction* create(float duration, float scale)
-        requires std::is_same_v<Value, AxisScale>
-    {
+    template <class V = Value>
+        requires std::is_same_v<V, AxisScale>
+    static TransformAction* create(float duration, float scale) {
         return create(duration, AxisScale{scale, scale});
     }
     /// Scale kinds: one factor per axis.
-    static TransformAction* create(float duration, float scaleX, float scaleY)
-        requires std::is_same_v<Value, AxisScale>
-    {
+    template <class V = Value>
+        requires std::is_same_v<V, AxisScale>
+    static TransformAction* create(float duration, float scaleX, float scaleY) {
         return create(duration, AxisScale{scaleX, scaleY});
     }
 

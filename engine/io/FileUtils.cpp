@@ -36,8 +36,14 @@ std::string parentFolder(const std::string& path) {
 }
 
 bool readWholeFile(const std::string& path, std::string& out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    // Not blocking, so a FIFO under a file's name is refused below instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
     struct stat st {};
     if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
         std::fclose(f);
@@ -50,6 +56,11 @@ bool readWholeFile(const std::string& path, std::string& out) {
     const bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
+}
+
+bool isLink(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 }  // namespace
@@ -99,6 +110,25 @@ std::string FileUtils::_writableFullPath(const std::string& path) const {
     return _writablePath + path;
 }
 
+std::string FileUtils::_linkBelowWritable(const std::string& full) const {
+    if (full.compare(0, _writablePath.size(), _writablePath) != 0) return "";
+    for (size_t slash = full.find('/', _writablePath.size()); slash != std::string::npos;
+         slash = full.find('/', slash + 1)) {
+        const std::string folder = full.substr(0, slash);
+        if (isLink(folder)) return folder;
+    }
+    return "";
+}
+
+bool FileUtils::_refusesLinkBelowWritable(const std::string& full) const {
+    const std::string link = _linkBelowWritable(full);
+    if (link.empty()) return false;
+    VQ_ERROR("FileUtils: not writing '%s': '%s' is a link, and nothing is written through links in the "
+             "writable folder.",
+             full.c_str(), link.c_str());
+    return true;
+}
+
 bool FileUtils::isFileExist(const std::string& filename) const {
     if (filename.empty()) return false;
     const std::string full = isAbsolutePath(filename) ? filename
@@ -144,6 +174,12 @@ bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::str
 bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string& path) const {
     const std::string full = _writableFullPath(path);
     VQ_FAIL_COND_V_MSG(full.empty(), false, "FileUtils: cannot write '%s'.", path.c_str());
+    if (_refusesLinkBelowWritable(full)) return false;
+    // The rename below replaces a link at the name itself, never the file it points to.
+    if (full.compare(0, _writablePath.size(), _writablePath) == 0 && isLink(full)) {
+        VQ_WARN("FileUtils: '%s' is a link; the file replaces the link and nothing is written through it.",
+                full.c_str());
+    }
     const std::string folder = parentFolder(full);
     std::string temp = full + ".tmp.XXXXXX";
     const int fd = mkstemp(temp.data());
@@ -201,7 +237,7 @@ bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& path
 
 bool FileUtils::removeFile(const std::string& path) const {
     const std::string full = _writableFullPath(path);
-    if (full.empty()) return false;
+    if (full.empty() || _refusesLinkBelowWritable(full)) return false;
     if (::unlink(full.c_str()) == 0) return true;
     if (errno != ENOENT) {
         VQ_WARN("FileUtils: cannot remove '%s': %s.", full.c_str(), std::strerror(errno));
@@ -212,6 +248,8 @@ bool FileUtils::removeFile(const std::string& path) const {
 bool FileUtils::createDirectory(const std::string& path) const {
     const std::string full = _writableFullPath(path);
     if (full.empty()) return false;
+    // A linked folder inside the writable folder would take everything written into it elsewhere.
+    if (_refusesLinkBelowWritable(full.back() == '/' ? full : full + "/")) return false;
     if (isDirectoryExist(full)) return true;
     // Create each missing level from the top down.
     size_t pos = full[0] == '/' ? 1 : 0;

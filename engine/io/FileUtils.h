@@ -9,6 +9,11 @@
 // Writes replace files atomically: the data goes to a temporary file in the
 // same folder, is flushed to disk, and renamed over the target. A failed write
 // is logged, returns false and leaves the old file as it was.
+//
+// Nothing is written through a link inside the writable directory (the
+// directory itself may be one): a write, a removal or a new folder below a
+// linked folder there is refused and logged, and a link at the written name is
+// replaced by the file (logged), never followed.
 
 #include <cstdint>
 #include <string>
@@ -61,6 +66,10 @@ public:
 private:
     FileUtils();
     std::string _writableFullPath(const std::string& path) const;
+    /// The first linked folder between the writable directory and full ("" when none, or full is elsewhere).
+    std::string _linkBelowWritable(const std::string& full) const;
+    /// Logs and returns true when full lies below such a link.
+    bool _refusesLinkBelowWritable(const std::string& full) const;
     std::string _searchRoot;
     std::string _writablePath;
 };

@@ -1,10 +1,12 @@
 #include "engine/render/Image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include <stb_image.h>
+#include <png.h>
 #include <stb_image_write.h>
+#include <turbojpeg.h>
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -15,6 +17,90 @@ namespace engine {
 namespace {
 // Larger pictures are refused: they would be a damaged header rather than art.
 constexpr int kMaxSide = 16384;
+// Decoded pictures are at most this many pixels (64 MiB of RGBA), far above the
+// pack's largest (an avatar sheet of 2048 × 1732).
+constexpr int64_t kMaxDecodedPixels = 4096 * 4096;
+
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+bool isPng(const uint8_t* data, size_t size) {
+    return size >= sizeof(kPngSignature) && std::memcmp(data, kPngSignature, sizeof(kPngSignature)) == 0;
+}
+
+constexpr uint8_t kJpegSignature[3] = {0xff, 0xd8, 0xff};
+
+bool isJpeg(const uint8_t* data, size_t size) {
+    return size >= sizeof(kJpegSignature) && std::memcmp(data, kJpegSignature, sizeof(kJpegSignature)) == 0;
+}
+
+bool isDecodableSize(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxDecodedPixels;
+}
+
+/// JPEG through libjpeg-turbo: stb_image's JPEG decoder writes past its
+/// Huffman tables and reads past its symbol arrays on damaged files.
+bool decodeJpeg(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
+                const std::string& what) {
+    tjhandle decoder = tjInitDecompress();
+    if (!decoder) {
+        VQ_WARN("Picture '%s' cannot be decoded: the JPEG decoder did not start.", what.c_str());
+        return false;
+    }
+    struct Release {
+        tjhandle decoder;
+        ~Release() { tjDestroy(decoder); }
+    } release{decoder};
+    int w = 0, h = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(decoder, data, static_cast<unsigned long>(size), &w, &h, &subsampling, &colorspace) != 0 ||
+        !isDecodableSize(w, h)) {
+        VQ_WARN("Picture '%s' is not a readable JPEG (%s).", what.c_str(), tjGetErrorStr2(decoder));
+        return false;
+    }
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * Image::BYTES_PER_PIXEL);
+    if (tjDecompress2(decoder, data, static_cast<unsigned long>(size), pixels.data(), w,
+                      w * Image::BYTES_PER_PIXEL, h, TJPF_RGBA, 0) != 0 &&
+        tjGetErrorCode(decoder) != TJERR_WARNING) {
+        VQ_WARN("Picture '%s' is damaged (%s).", what.c_str(), tjGetErrorStr2(decoder));
+        return false;
+    }
+    // A warning (data cut short, a stray byte) still leaves a whole picture, the rest filled in.
+    rgba.swap(pixels);
+    width = w;
+    height = h;
+    return true;
+}
+
+/// PNG through libpng: stb_image's PNG decoder copied an empty first data
+/// chunk from a null buffer and allocated whatever a chunk's length claimed
+/// before looking for its bytes.
+bool decodePng(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
+               const std::string& what) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    struct Release {
+        png_image& png;
+        ~Release() { png_image_free(&png); }
+    } release{png};
+    if (!png_image_begin_read_from_memory(&png, data, size)) {
+        VQ_WARN("Picture '%s' is not a readable PNG (%s).", what.c_str(), png.message);
+        return false;
+    }
+    if (!isDecodableSize(png.width, png.height)) {
+        VQ_WARN("Picture '%s' is %ux%u pixels, more than a picture of the game can be.", what.c_str(), png.width,
+                png.height);
+        return false;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
+        VQ_WARN("Picture '%s' is damaged (%s).", what.c_str(), png.message);
+        return false;
+    }
+    rgba.swap(pixels);
+    width = int(png.width);
+    height = int(png.height);
+    return true;
+}
 }  // namespace
 
 Image* Image::create(int width, int height, uint32_t rgba) {
@@ -41,22 +127,10 @@ bool Image::decodePixels(const uint8_t* data, size_t size, int& width, int& heig
         VQ_WARN("Picture '%s' is empty or unreadable.", what.c_str());
         return false;
     }
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(data, int(size), &w, &h, &channels) || w <= 0 || h <= 0 || w > kMaxSide ||
-        h > kMaxSide) {
-        VQ_WARN("Picture '%s' is not a readable PNG or JPEG (%s).", what.c_str(), stbi_failure_reason());
-        return false;
-    }
-    unsigned char* decoded = stbi_load_from_memory(data, int(size), &w, &h, &channels, BYTES_PER_PIXEL);
-    if (!decoded) {
-        VQ_WARN("Picture '%s' is damaged (%s).", what.c_str(), stbi_failure_reason());
-        return false;
-    }
-    rgba.assign(decoded, decoded + size_t(w) * size_t(h) * BYTES_PER_PIXEL);
-    stbi_image_free(decoded);
-    width = w;
-    height = h;
-    return true;
+    if (isPng(data, size)) return decodePng(data, size, width, height, rgba, what);
+    if (isJpeg(data, size)) return decodeJpeg(data, size, width, height, rgba, what);
+    VQ_WARN("Picture '%s' is neither a PNG nor a JPEG.", what.c_str());
+    return false;
 }
 
 Image* Image::createWithBytes(const uint8_t* data, size_t size, const std::string& what) {

@@ -60,7 +60,7 @@ TEST(ProgramOptions, BadValuesAreRefusedWithTheOptionNamed) {
         {"--size", "720"},     {"--size", "0x1280"},  {"--size", "720x-5"},   {"--size", "99999x10"},
         {"--dpi", "5"},        {"--dpi", "abc"},      {"--seed", "-1"},       {"--seed", "4294967296"},
         {"--frames", "0"},     {"--frames", "ten"},   {"--services", "ftp://x"}, {"--script"},
-        {"--bogus"},
+        {"--bogus"},           {"--writable", ""},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0]);

@@ -111,4 +111,27 @@ TEST_F(ProgramTest, FailuresEndWithStatusOneAndNameTheLine) {
     EXPECT_NE(usage.stderrText.find("--frames"), std::string::npos);
 }
 
+TEST_F(ProgramTest, ARelativeDataFolderIsTakenFromTheCurrentFolder) {
+    // The standard run passes an absolute --writable; a second one, later on
+    // the line, wins. The program runs in _dir, so "rel" is _dir/rel.
+    ASSERT_TRUE(app::testing::writeSave(_dir / "rel", {{"coins", engine::Value(4321)}, {"maxEnergy", engine::Value(5)}}));
+    writeScript("coins.script", "wait 1.2\nexpect-store coins 4321\nquit\n");
+    const ProgramRun program(_dir);
+    const std::string upAndBack = "../" + _dir.filename().string() + "/sub/../rel";
+    for (const std::string& folder : {std::string("rel"), std::string("./rel/"), upAndBack}) {
+        SCOPED_TRACE(folder);
+        const ProgramResult r = program.play(_dir / "coins.script", {"--writable", folder});
+        EXPECT_EQ(r.status, 0) << r.stderrText;
+        EXPECT_TRUE(fs::exists(_dir / "rel" / "host_journal.jsonl"));
+        EXPECT_EQ(app::testing::saveInt(app::testing::readSave(_dir / "rel"), "coins"), 4321);
+    }
+    EXPECT_FALSE(fs::exists(_dir / "rel" / "rel")) << "the folder was taken twice";
+    EXPECT_FALSE(fs::exists(_dir / "sub"));
+
+    // An empty folder name is a mistake, not the player's real folder.
+    const ProgramResult empty = program.run({"--frames", "2", "--writable", ""});
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_NE(empty.stderrText.find("--writable needs a folder"), std::string::npos) << empty.stderrText;
+}
+
 }  // namespace

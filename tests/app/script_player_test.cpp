@@ -188,6 +188,20 @@ TEST(ScriptParse, CommentsAndBlankLinesAreSkipped) {
     EXPECT_EQ(script.commands[5].argument, "Ab Level 2 verfügbar.\nSpiel weiter");
 }
 
+TEST(ScriptParse, ALineOfAnyBlanksIsABlankLine) {
+    // Form feeds and vertical tabs are blanks to the word splitter; a line of
+    // nothing else once left it no word to read.
+    const Script script = Script::parse("\f\n\v\n \t\f\v\r\nwait\f0.5\n\vtap\v@Play\f\nhost-event\fads\vinit\f{}\nquit\n");
+    ASSERT_TRUE(script.ok()) << script.errors.front().describe();
+    ASSERT_EQ(script.commands.size(), 4u);
+    EXPECT_EQ(script.commands[0].line, 4);
+    EXPECT_FLOAT_EQ(script.commands[0].seconds, 0.5f);
+    EXPECT_EQ(script.commands[1].argument, "@Play");
+    EXPECT_EQ(script.commands[2].argument2, "init");
+    EXPECT_EQ(script.commands[2].data, "{}");
+    EXPECT_EQ(script.commands[3].kind, app::ScriptCommand::Kind::Quit);
+}
+
 TEST(ScriptParse, EveryBadLineIsReportedWithItsNumber) {
     const struct {
         const char* line;

@@ -274,12 +274,17 @@ TEST_F(GameContent1OutOf4Test, EmptyOrShortContentNeverHangs) {
     EXPECT_EQ(shortGame->getQuestion(2), "");
 }
 
-TEST_F(GameContent1OutOf4Test, MissingTutorialQuestionsAreSkipped) {
-    // Only three questions of the culture list are in the file, plus others.
+TEST_F(GameContent1OutOf4Test, MissingOrDamagedTutorialQuestionsAreSkipped) {
+    // Only three whole questions of the culture list are in the file, plus
+    // others; the third of the list is there with a fifth answer (a line of
+    // the file given twice, merged), the sixth without a right one.
     const auto& list = GameContent1OutOf4::tutorialQuestions(CAT_KULTUR);
-    std::vector<QuizQuestion> content = {{list[1], CAT_KULTUR, 1}, {list[3], CAT_KULTUR, 1}, {list[4], CAT_KULTUR, 1}};
+    std::vector<QuizQuestion> content = {{list[1], CAT_KULTUR, 1}, {list[2], CAT_KULTUR, 1}, {list[3], CAT_KULTUR, 1},
+                                         {list[4], CAT_KULTUR, 1}, {list[5], CAT_KULTUR, 1}};
     quiztest::append(content, numbered<QuizQuestion>("Kultur", 10, CAT_KULTUR, 1));
     loadQuiz(content);
+    GAME_ONEOUTOFFOUR[list[2]]["Falsch 4"] = false;
+    GAME_ONEOUTOFFOUR[list[5]]["Richtig"] = false;
     LogCapture log;
     const auto game = draw(CAT_KULTUR);
     expectFiveOfCategory(*game, CAT_KULTUR);
@@ -287,7 +292,9 @@ TEST_F(GameContent1OutOf4Test, MissingTutorialQuestionsAreSkipped) {
     EXPECT_EQ(game->getQuestion(1), list[3]);
     EXPECT_EQ(game->getQuestion(2), list[4]);
     for (int n = 0; n < 5; ++n) EXPECT_EQ(game->getAnswers(game->getQuestion(n)).size(), 4u);
+    for (int n = 3; n < 5; ++n) EXPECT_NE(game->getQuestion(n), list[5]);
     EXPECT_TRUE(log.contains(list[0])) << log.joined();
+    EXPECT_TRUE(log.contains(list[2] + "' is incomplete")) << log.joined();
 }
 
 TEST_F(GameContent1OutOf4Test, DrawingInsertsNothingIntoTheMaps) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -91,6 +92,50 @@ TEST_F(FilesTest, DirectoriesAndRemoval) {
     ASSERT_TRUE(files()->writeStringToFile("x", "a/b/c/f"));
     EXPECT_TRUE(files()->removeFile("a/b/c/f"));
     EXPECT_FALSE(files()->removeFile("a/b/c/f"));
+}
+
+TEST_F(FilesTest, NothingIsWrittenThroughALinkInTheWritableFolder) {
+    // A folder elsewhere that the player's own files must never reach.
+    const fs::path outside = fs::path(harness.writablePath()).parent_path().string() + "_outside";
+    fs::remove_all(outside);
+    fs::create_directories(outside / "deeper");
+    std::ofstream(outside / "save.plist") << "not the game's";
+    fs::create_directory_symlink(outside, path("shares"));
+    fs::create_symlink(outside / "save.plist", path("save.plist"));
+    testing::LogCapture log;
+
+    EXPECT_FALSE(files()->writeStringToFile("picture", path("shares/share_1.png")));
+    EXPECT_FALSE(files()->writeStringToFile("picture", "shares/deeper/share_1.png")) << "relative names too";
+    EXPECT_FALSE(files()->createDirectory(path("shares")));
+    EXPECT_FALSE(files()->createDirectory("shares/new"));
+    EXPECT_FALSE(files()->removeFile(path("shares/save.plist")));
+    EXPECT_TRUE(log.contains(path("shares") + "' is a link")) << log.joined();
+
+    // A link at the name itself: the file takes the link's place.
+    ASSERT_TRUE(files()->writeStringToFile("progress", path("save.plist")));
+    EXPECT_FALSE(fs::is_symlink(path("save.plist")));
+    EXPECT_EQ(slurp(path("save.plist")), "progress");
+    EXPECT_EQ(slurp((outside / "save.plist").string()), "not the game's");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 2);
+    EXPECT_TRUE(fs::is_empty(outside / "deeper"));
+
+    // The writable folder itself may be a link (a player's data moved to another disk).
+    const std::string linkedFolder = fs::path(harness.writablePath()).parent_path().string() + "_linked";
+    fs::remove(linkedFolder);
+    fs::create_directory_symlink(outside, linkedFolder);
+    files()->setWritablePath(linkedFolder);
+    EXPECT_TRUE(files()->writeStringToFile("fine", "deeper/own.txt"));
+    EXPECT_TRUE(files()->createDirectory("deeper/more"));
+    files()->setWritablePath(harness.writablePath());
+    fs::remove(linkedFolder);
+    fs::remove_all(outside);
+}
+
+TEST_F(FilesTest, AFifoUnderAFileNameReadsEmptyInsteadOfWaiting) {
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0644), 0);
+    testing::LogCapture log;
+    EXPECT_EQ(files()->getStringFromFile(path("pipe")), "");
+    EXPECT_EQ(log.warnings(), 1u);
 }
 
 TEST_F(FilesTest, PlistRoundTripKeepsEveryByte) {

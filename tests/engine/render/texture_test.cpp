@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stb_image_write.h>
 
+#include "engine/io/FileUtils.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Image.h"
@@ -128,6 +129,71 @@ TEST_F(TextureTest, DecodingRejectsOversizedHeaders) {
     LogCapture log;
     EXPECT_EQ(Image::createWithBytes(header, sizeof(header), "huge.png"), nullptr);
     EXPECT_EQ(log.warnings(), 1u);
+}
+
+TEST_F(TextureTest, DamagedPngDataChunksDecodeSafelyOrAreRefused) {
+    // stb_image copied an empty first data chunk from a null buffer (undefined
+    // behaviour that the sanitizer build stops on), and allocated whatever a
+    // chunk's length claimed before looking for its bytes. An empty chunk is
+    // allowed anywhere, so both pictures show; a chunk claiming a gigabyte of
+    // a file of a few hundred bytes is refused.
+    const std::string path = writeSolidPng(folder(), "solid.png", 4, 4, Image::rgba(10, 20, 30, 255));
+    const std::vector<uint8_t> png = FileUtils::getInstance()->getDataFromFile(path);
+    ASSERT_GT(png.size(), 33u);
+    const size_t afterHeader = 8 + 12 + 13;  // signature, then IHDR: the data chunks follow
+    ASSERT_EQ(std::string(png.begin() + afterHeader + 4, png.begin() + afterHeader + 8), "IDAT");
+    const std::vector<uint8_t> emptyData = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e};
+    const size_t iend = png.size() - 12;
+
+    std::vector<uint8_t> emptyFirst(png.begin(), png.begin() + afterHeader);
+    emptyFirst.insert(emptyFirst.end(), emptyData.begin(), emptyData.end());
+    emptyFirst.insert(emptyFirst.end(), png.begin() + afterHeader, png.end());
+    std::vector<uint8_t> emptyLast(png.begin(), png.begin() + iend);
+    emptyLast.insert(emptyLast.end(), emptyData.begin(), emptyData.end());
+    emptyLast.insert(emptyLast.end(), png.begin() + iend, png.end());
+    for (const auto* bytes : {&emptyFirst, &emptyLast}) {
+        RefPtr<Image> decoded(Image::createWithBytes(bytes->data(), bytes->size(), "empty-data.png"));
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_EQ(decoded->getPixel(3, 3), Image::rgba(10, 20, 30, 255));
+    }
+
+    std::vector<uint8_t> claimsAGigabyte = png;
+    claimsAGigabyte[afterHeader] = 0x40;
+    LogCapture log;
+    EXPECT_EQ(Image::createWithBytes(claimsAGigabyte.data(), claimsAGigabyte.size(), "huge-chunk.png"), nullptr);
+    EXPECT_EQ(log.warnings(), 1u) << log.joined();
+    EXPECT_TRUE(log.contains("huge-chunk.png")) << log.joined();
+}
+
+TEST_F(TextureTest, AJpegWhoseHuffmanTableCountsMoreThan256CodesIsRefused) {
+    // stb_image's decoder wrote every counted code into arrays of 256, far
+    // past their end. The same picture with honest tables decodes.
+    std::vector<uint8_t> jpeg;
+    const std::vector<uint8_t> px(8 * 8 * 3, 200);
+    ASSERT_TRUE(stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<std::vector<uint8_t>*>(context);
+            out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &jpeg, 8, 8, 3, px.data(), 90));
+    RefPtr<Image> honest(Image::createWithBytes(jpeg.data(), jpeg.size(), "honest.jpg"));
+    ASSERT_NE(honest, nullptr);
+
+    size_t table = 0;
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc4) {
+            table = i + 5;  // marker, length, class and id: the 16 counts follow
+            break;
+        }
+    }
+    ASSERT_NE(table, 0u);
+    std::vector<uint8_t> overfull = jpeg;
+    overfull[table + 14] = 200;
+    overfull[table + 15] = 200;
+    LogCapture log;
+    EXPECT_EQ(Image::createWithBytes(overfull.data(), overfull.size(), "overfull.jpg"), nullptr);
+    EXPECT_EQ(log.warnings(), 1u) << log.joined();
+    EXPECT_TRUE(log.contains("overfull.jpg")) << log.joined();
 }
 
 TEST_F(TextureTest, TexturesFromBuffersAndTargetsHaveTheirSize) {
