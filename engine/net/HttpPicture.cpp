@@ -1,7 +1,3 @@
-#include <stb_image.h>
-
-#include <limits>
-
 #include "engine/net/HttpTransport.h"
 #include "engine/render/Image.h"
 
@@ -13,9 +9,8 @@ bool decodeHttpPicture(HttpResult& result, int maxSide) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(body.data());
     // The size is checked before decoding: a few bytes may claim a picture of
     // gigabytes.
-    int w = 0, h = 0, channels = 0;
-    if (body.empty() || body.size() > size_t(std::numeric_limits<int>::max()) ||
-        !stbi_info_from_memory(bytes, int(body.size()), &w, &h, &channels)) {
+    int w = 0, h = 0;
+    if (body.empty() || !Image::readSize(bytes, body.size(), w, h)) {
         result.error = "the answer is not a PNG or JPEG picture";
         return false;
     }

@@ -133,6 +133,36 @@ bool Image::decodePixels(const uint8_t* data, size_t size, int& width, int& heig
     return false;
 }
 
+bool Image::readSize(const uint8_t* data, size_t size, int& width, int& height) {
+    if (!data || size == 0 || size > size_t(std::numeric_limits<int>::max())) return false;
+    if (isPng(data, size)) {
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        const bool ok = png_image_begin_read_from_memory(&png, data, size) != 0;
+        png_image_free(&png);
+        if (!ok || png.width > uint32_t(std::numeric_limits<int>::max()) ||
+            png.height > uint32_t(std::numeric_limits<int>::max())) {
+            return false;
+        }
+        width = int(png.width);
+        height = int(png.height);
+        return true;
+    }
+    if (isJpeg(data, size)) {
+        tjhandle decoder = tjInitDecompress();
+        if (!decoder) return false;
+        int w = 0, h = 0, subsampling = 0, colorspace = 0;
+        const bool ok =
+            tjDecompressHeader3(decoder, data, static_cast<unsigned long>(size), &w, &h, &subsampling, &colorspace) == 0;
+        tjDestroy(decoder);
+        if (!ok) return false;
+        width = w;
+        height = h;
+        return true;
+    }
+    return false;
+}
+
 Image* Image::createWithBytes(const uint8_t* data, size_t size, const std::string& what) {
     int w = 0, h = 0;
     std::vector<uint8_t> pixels;

@@ -29,6 +29,10 @@ public:
     /// they are not a readable picture. Any thread.
     static bool decodePixels(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
                              const std::string& what = "image");
+    /// Reads only the header of PNG or JPEG bytes: their size in pixels, without
+    /// decoding (a few bytes may claim a picture of gigabytes). False when they are
+    /// not a picture. Any thread; logs nothing.
+    static bool readSize(const uint8_t* data, size_t size, int& width, int& height);
     /// Reads a file through FileUtils (asset root applies); null and a warning when it fails.
     static Image* createWithFile(const std::string& path);
 
