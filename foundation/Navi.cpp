@@ -59,9 +59,7 @@ constexpr float kCounterCentreShare = 0.55f;    // of the green bar's height abo
 constexpr float kEnergyIconInset = 0.35f;       // of the icon's width
 constexpr float kAddButtonX = 0.46f;            // of its own width
 constexpr float kAddButtonDrop = 0.05f;         // of its own height
-constexpr float kAddPulseScale = 1.1f;
-constexpr float kAddPulseTime = 1.2f;
-constexpr int kAddPulseTag = 4711;
+constexpr Utils::Pulse kAddPulse{.swell = 1.2f, .peak = 1.1f, .settle = 1.2f};
 constexpr float kTitleFontShare = 0.5f / 10.f;  // of the green bar's width
 constexpr int kCounterPriority = -2;
 constexpr float kTimerFontShare = 0.8f;         // of the timer's height
@@ -281,16 +279,11 @@ void Navi::_buildEnergyTimer() {
 
 void Navi::_setAddPulse(bool on) {
     if (!_energyAddButton) return;
-    const bool running = _energyAddButton->getActionByTag(kAddPulseTag) != nullptr;
-    if (on == running) return;
-    if (!on) {
-        _energyAddButton->stopActionByTag(kAddPulseTag);
-        _energyAddButton->setScale(1.f);
-        return;
-    }
-    engine::Action* pulse = _energyAddButton->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::ScaleTo::create(kAddPulseTime, kAddPulseScale), engine::ScaleTo::create(kAddPulseTime, 1.f))));
-    pulse->setTag(kAddPulseTag);
+    if (on == Utils::isPulsing(_energyAddButton)) return;
+    if (on)
+        Utils::startPulse(_energyAddButton, kAddPulse);
+    else
+        Utils::stopPulse(_energyAddButton);
 }
 
 void Navi::startEnergyTimer() {

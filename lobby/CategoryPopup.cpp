@@ -16,6 +16,7 @@
 #include "foundation/ShopConfig.h"
 #include "foundation/Storage.h"
 #include "foundation/User.h"
+#include "foundation/Utils.h"
 #include "lobby/CategoryProgress.h"
 #include "lobby/Lobby.h"
 #include "platform/SoundEngine.h"
@@ -106,9 +107,7 @@ constexpr float kBuyCoinHeight = 0.85f;
 constexpr float kBuyCoinGap = 0.5f;  // coin centre after the price, of the coin width
 constexpr float kBuyCoinSpan = 1.f;  // coin widths the centred pair counts
 constexpr float kBuyY = 0.75f;
-constexpr float kBuyPulse = 1.1f;
-constexpr float kBuyPulseTime = 0.6f;
-constexpr float kBuyPulsePause = 0.1f;
+constexpr Utils::Pulse kBuyPulse{.swell = 0.6f, .peak = 1.1f, .settle = 0.6f, .pause = 0.1f};
 constexpr float kBuyHitScale = 1.1f;
 constexpr float kBuyHitTime = 0.1f;
 const Button::PressBehaviour kBuyPress{Button::PRESS_SCALE, 0.07f, 0.85f, nullptr};
@@ -460,9 +459,7 @@ void CategoryPopup::_updateDetailList(int id) {
     if (buyButton) {
         buyButton->setPosition(0.5f * w, kBuyY * buySize.height);
         _detailContainer->addChild(buyButton, kBuyZ, kBuyButtonName);
-        buyButton->runAction(engine::RepeatForever::create(engine::Sequence::create(
-            engine::ScaleTo::create(kBuyPulseTime, kBuyPulse), engine::ScaleTo::create(kBuyPulseTime, 1.f),
-            engine::DelayTime::create(kBuyPulsePause))));
+        Utils::startPulse(buyButton, kBuyPulse);
         buyButton->unlock(kPurchaseLockId);
     }
 

@@ -42,8 +42,7 @@ using engine::Vec2;
 
 namespace {
 // The pulse on the play or the shop button.
-constexpr float kPulseTime = 0.6f;
-constexpr float kPulseScale = 1.1f;
+constexpr Utils::Pulse kButtonPulse{.swell = 0.6f, .peak = 1.1f, .settle = 0.6f};
 constexpr float kWobbleOffTime = 0.25f;
 constexpr float kNewBadgeWidthShare = 0.75f;
 constexpr float kNewBadgePlace = 0.45f;
@@ -98,11 +97,6 @@ Lobby::Hooks& hookStore() {
     return hooks;
 }
 
-engine::RepeatForever* makePulse() {
-    return engine::RepeatForever::create(engine::Sequence::create(engine::ScaleTo::create(kPulseTime, kPulseScale),
-                                                                  engine::ScaleTo::create(kPulseTime, 1.f)));
-}
-
 bool visible(const engine::Node* node) { return node && Utils::isNodeVisibleInSceneGraph(node); }
 }  // namespace
 
@@ -141,7 +135,6 @@ bool Lobby::init() {
     _noShopDialog = nullptr;
     if (User::getLevel() <= 1) _createNoShopDialog();
 
-    _pulseAction = makePulse();
     _questDoneBadgeViable = true;
     _teaserBubble = nullptr;
     _avatarBubble = nullptr;
@@ -296,7 +289,6 @@ void Lobby::onEnter() {
 }
 
 void Lobby::onExit() {
-    _pulseAction.reset();
     engine::Scene::onExit();
 }
 
@@ -420,22 +412,24 @@ void Lobby::_updateButtonStates() {
     } else {
         target = play;
     }
-    if (target && _pulseAction) target->runAction(_pulseAction->clone());
+    startButtonPulse(target);
 }
+
+void Lobby::startButtonPulse(engine::Node* target) { Utils::startPulse(target, kButtonPulse); }
 
 void Lobby::setButtonWobble(bool on) {
     Button* play = _playButton();
     Button* shop = _shopButton();
     if (!play || !shop) return;
     engine::Node* target = _checkShopButtonWobble() ? static_cast<engine::Node*>(shop) : play;
+    // Only the pulse: the bottom bar may be sliding in under the same buttons.
     if (on) {
-        if (target->getNumberOfRunningActions() == 0) {
+        if (!Utils::isPulsing(target)) {
             target->setScale(1.f);
-            target->runAction(makePulse());
+            startButtonPulse(target);
         }
-    } else if (target->getNumberOfRunningActions() > 0) {
-        target->stopAllActions();
-        target->runAction(engine::ScaleTo::create(kWobbleOffTime, 1.f));
+    } else if (Utils::isPulsing(target)) {
+        Utils::stopPulse(target, Utils::kPulseTag, kWobbleOffTime);
     }
 }
 

@@ -31,8 +31,7 @@
 // board and the duel hub's wait overlay come with their own screens; the
 // lobby keeps their slots (null) and skips them while they are missing.
 //
-// Lifetime: member pointers point at children and are not owned; the pulse
-// action is retained by the lobby and released on exit. Main thread only.
+// Lifetime: member pointers point at children and are not owned. Main thread only.
 
 #include <functional>
 #include <string>
@@ -229,8 +228,12 @@ public:
     Speechbubble* getBoosterHintBubble() const { return _boosterHintBubble; }
 
     /// The pulse on the play or the shop button on (when it is not already
-    /// running) or off (eased back to scale 1).
+    /// running) or off (eased back to scale 1). Only the pulse: a slide of
+    /// the bottom bar runs on.
     void setButtonWobble(bool on);
+    /// Starts the lobby's button pulse on target (the play, shop, quests or
+    /// duel button), leaving its other actions running.
+    static void startButtonPulse(engine::Node* target);
     /// lock: the corner buttons and the bars locked with -1; else all freed.
     void setLocks(bool lock);
     /// Slides the category board in (the squirrel goes small into the middle,
@@ -280,7 +283,6 @@ public:
     Speechbubble* getTeaserBubble() const { return _teaserBubble; }
     Speechbubble* getAvatarBubble() const { return _avatarBubble; }
     Speechbubble* getQuestBubble() const { return _questBubble; }
-    engine::Action* getPulseAction() const { return _pulseAction.get(); }
 
 protected:
     VQ_CREATABLE;
@@ -356,8 +358,6 @@ private:
     void _addShirtPicture(Speechbubble* bubble);
     void _addRewardIcons(Speechbubble* bubble, int quest);
     engine::Node* _addBadge(Speechbubble* bubble, float sizeShare, const engine::Vec2& position, int z);
-    void _runShopTutorialPulse();
-    void _runTutorialPulse(engine::Node* target);
 
     static Hooks& _hooks();
 
@@ -384,7 +384,6 @@ private:
     bool _avatarTouchable = true;
     Speechbubble* _teaserBubble = nullptr;
     Speechbubble* _avatarBubble = nullptr;
-    engine::RefPtr<engine::Action> _pulseAction;
     bool _closingPanel = false;
     QuizShare* _share = nullptr;
     Speechbubble* _boosterHintBubble = nullptr;
