@@ -496,7 +496,8 @@ void Game1OutOf4::startHintTutorial() {
 }
 
 void Game1OutOf4::triggerHintTutorial() {
-    if (!_hintBubble) return;
+    if (!_hintBubble || _hintStepRunning) return;
+    _hintStepRunning = true;
     // Shown once: showing again would fade the bubble in anew at every step.
     if (!_hintBubble->isVisible()) _hintBubble->setVisible(true);
     engine::Label* label = _hintBubble->getLabel();
@@ -562,6 +563,7 @@ void Game1OutOf4::triggerHintTutorial() {
             break;
         }
     }
+    _hintStepRunning = false;
     _hintStepDone();
 }
 

@@ -630,9 +630,10 @@ bool Nutbar::dialogVisible() const {
 }
 
 void Nutbar::openDialog(int slot) {
-    if (!_game || !_game->hintFeaturePossible() || !_featureEnabled || !_dialog) return;
+    if (_openingDialog || !_game || !_game->hintFeaturePossible() || !_featureEnabled || !_dialog) return;
     TipsGame* tips = _tipsGame();
     if (!tips || slot < 0 || slot >= static_cast<int>(_slotButtons.size())) return;
+    _openingDialog = true;
     if (!_dialog->isVisible()) {
         // Put back on closing: a dialog opened while the board was busy (a
         // tile animating, a time-out) must not start the countdown again.
@@ -687,6 +688,7 @@ void Nutbar::openDialog(int slot) {
     _dialog->setAnswer(tips->getAnswer(slot));
     _dialog->start();
     _game->pauseTimer();
+    _openingDialog = false;
 }
 
 void Nutbar::closeDialog() {
@@ -704,7 +706,10 @@ void Nutbar::closeDialog() {
         [this](float) {
             if (_dialog) _dialog->setCloseCallback([this] { closeDialog(); });
             TipsGame* game = _tipsGame();
-            if (game && game->hintTutorialActive()) game->triggerHintTutorial();
+            // Tips that came from a purchase or a video reveal the answer in
+            // place of the free offer; the walk-through's last step then
+            // follows this closing.
+            if (game && game->hintTutorialRunning()) game->triggerHintTutorial();
         },
         kCloseRearm, kCloseRearmKey);
 }

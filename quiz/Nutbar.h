@@ -55,6 +55,8 @@ public:
         virtual ~TipsGame() = default;
         virtual bool gameFinished() const = 0;
         virtual bool hintTutorialActive() const = 0;
+        /// The walk-through has not ended yet (its last step may still be due).
+        virtual bool hintTutorialRunning() const { return hintTutorialActive(); }
         virtual void startHintTutorial() = 0;
         virtual void triggerHintTutorial() = 0;
         /// Question and right answer of task i (0-4).
@@ -175,6 +177,8 @@ private:
     GameBase* _game = nullptr;
     engine::RefPtr<engine::EventListenerCustom> _adsListener;
     bool _videoRequested = false;
+    // openDialog runs: the walk-through's own opening of the dialog inside it is the same opening.
+    bool _openingDialog = false;
     // What the dialog found when it opened, put back when it closes.
     bool _openedBusy = false;
     bool _timerWasPaused = false;
