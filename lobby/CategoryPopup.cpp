@@ -44,7 +44,6 @@ constexpr const char* kBuyPicture = "game/BG_Answer_Right.png";
 constexpr const char* kInnerBoxPicture = "ui/inner_BG.png";
 constexpr const char* kLevelPrefix = "Ab Stufe ";
 constexpr const char* kNegativeSound = "button_negative";
-constexpr const char* kResetAvatarKey = "resetLobbyAvatar";
 
 // Layout, as shares of the dialog's width w and height h.
 constexpr float kAvatarHeight = 0.4f;
@@ -125,9 +124,6 @@ constexpr int kBoxZ = 2;
 constexpr int kShiftedItems[] = {4, 7};
 
 // Wearing.
-constexpr float kAvatarMoveTime = 0.7f;
-constexpr float kAvatarWaitAfterPurchase = 2.4f;
-constexpr float kAvatarWait = 0.2f;
 
 void playSound(const char* name) { vn::SoundEngine::play(name, false, 1.f); }
 
@@ -565,25 +561,7 @@ void CategoryPopup::_switchCloth(int id, bool afterPurchase) {
     const std::string key = "av_" + SHOP->category;
     Storage::write(key, Storage::read(key, Avatar::kNoItem) == id ? Avatar::kNoItem : id);
 
-    auto* lobby = dynamic_cast<Lobby*>(engine::Director::getInstance()->getRunningScene());
-    Avatar* avatar = lobby ? lobby->getAvatar() : nullptr;
-    if (lobby && avatar) {
-        lobby->setLocks(true);
-        auto* redress = engine::CallFunc::create([lobby] {
-            lobby->reloadAvatar();
-            Avatar* current = lobby->getAvatar();
-            const float mood = current ? current->setPositiveState() : 0.f;
-            lobby->scheduleOnce(
-                [lobby](float) {
-                    if (Avatar* a = lobby->getAvatar()) a->setDefaultState();
-                    lobby->setLocks(false);
-                },
-                kAvatarMoveTime + mood, kResetAvatarKey);
-        });
-        avatar->runAction(engine::Sequence::create(
-            engine::MoveBy::create(kAvatarMoveTime, Vec2(0.f, -DISPLAY_HEIGHT)),
-            engine::DelayTime::create(afterPurchase ? kAvatarWaitAfterPurchase : kAvatarWait), redress,
-            engine::MoveBy::create(kAvatarMoveTime, Vec2(0.f, DISPLAY_HEIGHT))));
-    }
+    if (auto* lobby = dynamic_cast<Lobby*>(engine::Director::getInstance()->getRunningScene()))
+        lobby->redressAvatar(afterPurchase);
     close();
 }

@@ -92,6 +92,14 @@ constexpr const char* kCategoryViewName = "categoryView";
 constexpr float kCategoryAvatarWidthShare = 0.4f;
 constexpr float kCategoryAvatarMoveTime = 0.3f;
 
+// The category popup's re-dress, and a wake-up that waits for the squirrel.
+constexpr float kRedressMoveTime = 0.7f;
+constexpr float kRedressWaitAfterPurchase = 2.4f;
+constexpr float kRedressWait = 0.2f;
+constexpr const char* kResetAvatarKey = "resetLobbyAvatar";
+constexpr float kWakeUpRetry = 0.1f;
+constexpr const char* kWakeUpLaterKey = "wakeUpAvatarLater";
+
 Lobby::Hooks& hookStore() {
     static Lobby::Hooks hooks;
     return hooks;
@@ -297,6 +305,12 @@ void Lobby::onExit() {
 void Lobby::wakeUpAvatar() {
     // Once the walk to a round has begun, the avatar belongs to that road.
     if (_switchingToGame || !_avatar) return;
+    // A fresh squirrel would drop the re-dress's way back (and the unlock at
+    // its end), or stand full size over the board's plates: wait for them.
+    if (_redressing || (_categoryView && (_categoryView->isActive() || _categoryView->isMoving()))) {
+        scheduleOnce([this](float) { wakeUpAvatar(); }, kWakeUpRetry, kWakeUpLaterKey);
+        return;
+    }
     Avatar* fresh = Avatar::createUserAvatar();
     if (!fresh) return;
     fresh->setPosition(_avatar->getPosition());
@@ -314,6 +328,27 @@ void Lobby::reloadAvatar() {
     _avatar->hat = Storage::read(Avatar::kHatKey, Avatar::kNoItem);
     _avatar->face = Storage::read(Avatar::kFaceKey, Avatar::kNoItem);
     _avatar->reloadAvatar();
+}
+
+void Lobby::redressAvatar(bool afterPurchase) {
+    if (!_avatar) return;
+    setLocks(true);
+    _redressing = true;
+    auto* redress = engine::CallFunc::create([this] {
+        reloadAvatar();
+        const float mood = _avatar ? _avatar->setPositiveState() : 0.f;
+        scheduleOnce(
+            [this](float) {
+                if (_avatar) _avatar->setDefaultState();
+                _redressing = false;
+                setLocks(false);
+            },
+            kRedressMoveTime + mood, kResetAvatarKey);
+    });
+    _avatar->runAction(engine::Sequence::create(
+        engine::MoveBy::create(kRedressMoveTime, Vec2(0.f, -DISPLAY_HEIGHT)),
+        engine::DelayTime::create(afterPurchase ? kRedressWaitAfterPurchase : kRedressWait), redress,
+        engine::MoveBy::create(kRedressMoveTime, Vec2(0.f, DISPLAY_HEIGHT))));
 }
 
 void Lobby::triggerMPNotification(const std::string&, const std::string&) {}

@@ -176,10 +176,18 @@ public:
     void triggerMPNotification(const std::string& name, const std::string& iconUrl) override;
     /// Replaces the squirrel by a fresh one at its place (idle sounds on; in
     /// its default mood when there is energy again). Nothing while a round is
-    /// being started: the walk to the round must not be cut.
+    /// being started: the walk to the round must not be cut. While a re-dress
+    /// or the category board holds the squirrel, the wake-up waits until they
+    /// have given it back.
     void wakeUpAvatar() override;
     /// Reads the worn items "av_body", "av_other", "av_hat", "av_face" into the squirrel.
     void reloadAvatar();
+    /// The category popup's re-dress: the lobby locked, the squirrel down off
+    /// the screen, a wait (longer after a purchase), the new look in its
+    /// positive mood, back up; once that mood has run ("resetLobbyAvatar")
+    /// the default mood and the lobby free again.
+    void redressAvatar(bool afterPurchase);
+    bool isRedressingAvatar() const { return _redressing; }
     /// Slides the corner buttons out (hide) or in; nothing while there are none.
     void toggleSocial(bool hide) override;
     /// An achievement, quest or category panel is open or moving, so the
@@ -385,6 +393,7 @@ private:
     Speechbubble* _teaserBubble = nullptr;
     Speechbubble* _avatarBubble = nullptr;
     bool _closingPanel = false;
+    bool _redressing = false;
     QuizShare* _share = nullptr;
     Speechbubble* _boosterHintBubble = nullptr;
     bool _socialHidden = false;
