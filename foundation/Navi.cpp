@@ -197,6 +197,10 @@ void Navi::createTopNavi() {
                 Utils::createLabel(title, _greenBackground->getContentSize().width * kTitleFontShare)) {
             label->setColor(engine::Color3B::WHITE);
             label->setPosition(_greenBackground->getContentSize().width / 2.f, greenHeight / 2.f);
+            // A long title keeps to the room between the two counters' icons.
+            const float room = _titleRoom(energy, coins, margin);
+            const float width = label->getContentSize().width;
+            if (width > room && width > 0.f) label->setScale(room / width);
             // Inside the green bar, so the title leaves with it when the top slides out.
             _greenBackground->addChild(label, 1, "naviAchTitle");
             _achievementTitle = label;
@@ -204,6 +208,19 @@ void Navi::createTopNavi() {
     }
 
     _buildEnergyTimer();
+}
+
+float Navi::_titleRoom(const Node* energy, const Node* coins, float margin) const {
+    const Node* energyIcon = energy->getChildByName("energyIcon");
+    const Node* coinsIcon = coins->getChildByName("coinsIcon");
+    if (!energyIcon || !coinsIcon) return DISPLAY_WIDTH;
+    const float left = _energyButton->getPositionX() - energy->getContentSize().width / 2.f + energyIcon->getPositionX() +
+                       energyIcon->getContentSize().width / 2.f;
+    Node* coinsButton = _coinsNode;
+    const float right = coinsButton->getPositionX() - coins->getContentSize().width / 2.f + coinsIcon->getPositionX() -
+                        coinsIcon->getContentSize().width / 2.f;
+    const float centre = DISPLAY_WIDTH / 2.f;
+    return std::max(0.f, 2.f * (std::min(centre - left, right - centre) - margin));
 }
 
 Node* Navi::_buildCounter(const std::string& prefix, const std::string& amount, const std::string& iconFile,
