@@ -137,12 +137,13 @@ float CategoryProgress::getRatio(int right, int wrong) {
 }
 
 CategoryProgress::Rating CategoryProgress::getRating(int right, int wrong) {
-    // Whole numbers, so 4 of 5 is exactly the 80 % step and not a hair below it.
+    // Each step needs a ratio above its bound (4 of 5 is "nussig"); whole
+    // numbers, so a ratio of exactly a bound is never a rounding error off it.
     const long long r = std::max(0, right);
     const long long total = r + std::max(0, wrong);
-    if (total >= 1 && 10 * r >= 8 * total) return {"nusstastisch", {37, 158, 51}, "categoryprogress/Progress_green.png"};
-    if (total >= 1 && 10 * r >= 5 * total) return {"nussig", {73, 186, 217}, "categoryprogress/Progress_blue.png"};
-    if (total >= 1 && 10 * r >= 3 * total) return {"muffig", {218, 159, 21}, "categoryprogress/Progress_yellow.png"};
+    if (total >= 1 && 10 * r > 8 * total) return {"nusstastisch", {37, 158, 51}, "categoryprogress/Progress_green.png"};
+    if (total >= 1 && 10 * r > 5 * total) return {"nussig", {73, 186, 217}, "categoryprogress/Progress_blue.png"};
+    if (total >= 1 && 10 * r > 3 * total) return {"muffig", {218, 159, 21}, "categoryprogress/Progress_yellow.png"};
     return {"schwach", {152, 11, 43}, "categoryprogress/Progress_red.png"};
 }
 
