@@ -9,6 +9,7 @@
 #include "foundation/Globals.h"
 #include "foundation/ShopConfig.h"
 #include "lobby/CategoryProgress.h"
+#include "lobby/QuizShare.h"
 #include "tests/support/KillSteps.h"
 
 namespace shoptest {
@@ -338,6 +339,37 @@ TEST_F(ShopBuyTest, ASecondBackgroundTakesTheFirstOnesPlace) {
     game.advance(0.2);
     forest->trigger();
     EXPECT_EQ(Storage::read("background", -9), 0);
+}
+
+// The card comes half a second after the rows begin to slide away and leaves
+// a tenth of a second after they begin to come back, also once a new
+// background has rebuilt it.
+TEST_F(ShopBuyTest, TheShareCardWaitsForTheRowsAlsoAfterANewBackground) {
+    setProfile({.level = 50, .questPoints = 50}, {41});
+    Shop* shop = showShop();
+    QuizShare* share = shop->getShare();
+    ASSERT_NE(share, nullptr);
+    for (const bool newBackground : {false, true}) {
+        SCOPED_TRACE(newBackground ? "after a new background" : "as the shop built it");
+        if (newBackground) {
+            shop->getRowForItem(41)->trigger();
+            game.advance(2.0);
+            closeDialog(shop->getDialog());
+        }
+        share->start();
+        game.advance(0.4);
+        EXPECT_FALSE(share->isVisible()) << "the rows are still on their way out";
+        game.advance(0.2);
+        EXPECT_TRUE(share->isVisible());
+        game.advance(1.0);
+        share->waitForSaving();
+        share->close();
+        game.advance(0.05);
+        EXPECT_TRUE(share->isVisible()) << "the rows begin to come back first";
+        game.advance(0.3);
+        EXPECT_FALSE(share->isVisible());
+        game.advance(0.5);
+    }
 }
 
 // A kill between any two steps of a purchase: the save file holds either the
