@@ -983,6 +983,8 @@ void ResultScreen::updateTut() {
     if (engine::Label* label = _tutorialBubble->getLabel()) label->setString(kBerryAnnounceNextText);
     _tutorialBubble->setPosition(_tutorialBubble->getPosition() +
                                  Vec2(0.f, kAnnounceRise * _tutorialBubble->getContentSize().height));
+    // Hidden only while it changes: the second announcement is meant to be read.
+    _tutorialBubble->setVisible(true);
     Button* button = _continueButton;
     scheduleOnce([button](float) { button->unlock(kLockId); }, kTutUnlockDelay, kTutUnlockKey);
     _continueButton->setVisible(true);
