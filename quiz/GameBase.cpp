@@ -707,7 +707,9 @@ void GameBase::_reloadAction() {
     if (_timer) {
         _timer->setCurrentTime(0.f);
         _timer->toDefault();
+        if (_timeBonusBooked) _timer->setMaxTime(_timer->getDefaultMaxTime() + Nutbar::kTimeBonusSeconds);
     }
+    _timeBonusBooked = false;
     if (_timeBonusTutorialPending) return;
     _reloadAnimation();
     updateBoxes();

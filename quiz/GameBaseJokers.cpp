@@ -242,6 +242,13 @@ void GameBase::_dismissComboHint() {
     }
 }
 
+void GameBase::applyItemTimeBonus(int answered) {
+    if (!_timer) return;
+    _timer->setMaxTime(_timer->getDefaultMaxTime() + kTimeBonusSeconds);
+    const int task = _app == APP_TOPANSWER ? _pairIndex / 2 : _pairIndex;
+    _timeBonusBooked = task == answered;
+}
+
 void GameBase::setItemTimeBonusTutorial(bool on) {
     _timeBonusTutorialPending = on;
     if (!on) return;

@@ -148,8 +148,9 @@ private:
     void _growSolved(int n);
     void _rightAnswer(Button* button, int slot);
     void _wrongAnswer(Button* button, int slot, bool tappable, engine::Node* lockIcon);
-    void _timeBonusFlight(Button* button, bool tutorial);
-    void _applyTimeBonus();
+    void _timeBonusFlight(Button* button, bool tutorial, int slot);
+    /// The bonus earned by the answer in slot lands on the countdown.
+    void _applyTimeBonus(int slot);
     void _endCheck(int slot);
     void _startTipsTutorial(Button* button, engine::Node* lockIcon);
     void _freeTips();
