@@ -461,7 +461,13 @@ void ShopDialog::_fillBonusLine() {
     else if (_bonusType == ShopConfig::BONUS_CLOTH) bonusIcon = "icons/cloth_bonus.png";
     else if (_bonusType == ShopConfig::BONUS_TIME) bonusIcon = "icons/Time_bonus.png";
     fill(_bonusIconSquare, bonusIcon);
-    fill(_catIconSquare, background ? kFlowerPicture : "categorys/" + Utils::intToString(_quizCategory) + ".png");
+    // Rewards and the crown belong to no quiz category and have no picture of one.
+    std::string categoryIcon;
+    if (background)
+        categoryIcon = kFlowerPicture;
+    else if (_quizCategory >= 0 && _quizCategory < kCategoryCount)
+        categoryIcon = "categorys/" + Utils::intToString(_quizCategory) + ".png";
+    fill(_catIconSquare, categoryIcon);
     if (bonusIcon.empty() && _bonusType != ShopConfig::BONUS_CATEGORY) return;
     const std::string name = "\"" + Utils::getCatString(static_cast<Categorys>(_quizCategory)) + "\"";
     std::string text;

@@ -11,6 +11,7 @@
 #include "lobby/CategoryProgress.h"
 #include "lobby/QuizShare.h"
 #include "tests/support/KillSteps.h"
+#include "tests/support/engine/LogCapture.h"
 
 namespace shoptest {
 namespace {
@@ -122,6 +123,26 @@ TEST_F(ShopBuyTest, AnEnergyItemRaisesCapAndEnergyOnce) {
     game.advance(kPurchaseTime);
     EXPECT_EQ(savedInt("maxEnergy"), 11);
     EXPECT_EQ(savedInt("energy"), 6);
+}
+
+// Items of no quiz category (duel and quest rewards, the crown) ask for no
+// category picture, neither in their rows nor in the dialog; a category's
+// item shows its own.
+TEST_F(ShopBuyTest, ItemsOfNoCategoryAskForNoCategoryPicture) {
+    engine::testing::LogCapture log;
+    setProfile({.level = 50, .coins = 5000, .questPoints = 50});
+    Shop* shop = showShop();
+    for (const int id : {0, 37}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(SHOP->selectItem(id));
+        const bool none = SHOP->quizCategory == CAT_NONE;
+        EXPECT_EQ(none, id == 37) << "item 0 is a category's hat, item 37 a quest reward";
+        ShopDialog* dialog = buy(shop, id);
+        game.advance(0.1 * 30 + 1.05 + 1.0);
+        EXPECT_EQ(dialog->getCategorySquare()->getChildByName(Utils::kPictureName) == nullptr, none);
+        closeAfterPurchase(dialog);
+    }
+    EXPECT_FALSE(log.contains("categorys/")) << log.joined();
 }
 
 // The last page after a purchase shows the category board; the bought hat
