@@ -776,10 +776,7 @@ void GameBase::updateBoxes() {
 
 void GameBase::revertFeedbackToDefault() {
     _used5050 = false;
-    if (_boosterTime) {
-        _boosterTime->stopAllActions();
-        _boosterTime->setScale(1.f);
-    }
+    Utils::stopPulse(_boosterTime);
     if (_timer) _timer->resetBoosterFlag();
     if (_app == APP_QUIZ) {
         if (_booster5050) _booster5050->setVisible(true);

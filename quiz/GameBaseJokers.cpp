@@ -150,11 +150,7 @@ void GameBase::checkBoosterAction() {
     if (!_tutorialBubble) return;
     if (_app == APP_QUIZ) {
         scheduleOnce(
-            [this](float) {
-                if (!_boosterTime) return;
-                _boosterTime->stopAllActions();
-                _boosterTime->setScale(1.f);
-            },
+            [this](float) { Utils::stopPulse(_boosterTime); },
             kQuizWobbleStop, "stopTimeWobble");
     }
     const int bubbleZ = _tutorialBubble->getLocalZOrder();
