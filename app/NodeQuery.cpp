@@ -1,5 +1,7 @@
 #include "app/NodeQuery.h"
 
+#include <cstdio>
+
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
@@ -65,6 +67,36 @@ engine::Vec2 worldCentre(const Node* node) {
 engine::Vec2 tapPoint(const Node* node) {
     if (dynamic_cast<const Button*>(node)) return node->convertToWorldSpace(engine::Vec2::ZERO);
     return worldCentre(node);
+}
+
+namespace {
+
+std::string describe(const Node* node) {
+    const std::string name = node->getName().empty() ? "(unnamed)" : node->getName();
+    return node->getTypeName() + " '" + name + "'";
+}
+
+std::string describe(const engine::Vec2& point) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%.1f, %.1f)", static_cast<double>(point.x), static_cast<double>(point.y));
+    return text;
+}
+
+}  // namespace
+
+std::string untappableReason(const Node* node, const engine::Vec2& point, const engine::Size& frame) {
+    if (!node) return "there is no node";
+    for (const Node* n = node; n; n = n->getParent()) {
+        if (n->isVisible()) continue;
+        if (n == node) return describe(node) + " at " + describe(point) + " is hidden";
+        return describe(node) + " at " + describe(point) + " is inside the hidden " + describe(n);
+    }
+    if (point.x < 0.f || point.y < 0.f || point.x > frame.width || point.y > frame.height) {
+        char size[48];
+        std::snprintf(size, sizeof size, "%gx%g", static_cast<double>(frame.width), static_cast<double>(frame.height));
+        return describe(node) + " at " + describe(point) + " lies outside the " + size + " frame";
+    }
+    return "";
 }
 
 namespace {

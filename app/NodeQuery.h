@@ -28,6 +28,11 @@ engine::Vec2 worldCentre(const engine::Node* node);
 /// Where a finger taps the node: a game Button at the centre of its touch zone
 /// (the button's own origin), any other node at worldCentre.
 engine::Vec2 tapPoint(const engine::Node* node);
+/// Why a finger could not tap node at point: the node or one of its ancestors
+/// is hidden, or the point lies outside the frame (0..width, 0..height). The
+/// reason names the node (and the hidden ancestor) and the point; "" when a
+/// finger could make the tap.
+std::string untappableReason(const engine::Node* node, const engine::Vec2& point, const engine::Size& frame);
 /// The subtree as JSON: type, name, world position ("x", "y" of the position
 /// point), content size, visible, opacity, a label's "text" (other nodes'
 /// getDescription() as "description"), children in drawing order.

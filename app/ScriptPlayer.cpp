@@ -141,11 +141,14 @@ bool ScriptPlayer::_start(const ScriptCommand& cmd) {
                 _fail(cmd, "no node '" + cmd.argument + "' in the running scene");
                 return true;
             }
-            if (!isEffectivelyVisible(node)) {
-                _fail(cmd, "node '" + cmd.argument + "' is not visible");
+            point = tapPoint(node);
+            // A finger reaches only what shows on the screen.
+            const engine::GLView* view = director->getOpenGLView();
+            const engine::Size frame = view ? view->getFrameSize() : engine::Size::ZERO;
+            if (const std::string reason = untappableReason(node, point, frame); !reason.empty()) {
+                _fail(cmd, "no finger can tap '" + cmd.argument + "': " + reason);
                 return true;
             }
-            point = tapPoint(node);
         }
         _tapPoint = point;
         _touch(kBegan, point);

@@ -8,6 +8,8 @@
 // (a scene replacement included) has happened before the next command; back,
 // background, foreground and host-event also let one frame pass. Input goes through the
 // director's view (finger 0); the running scene comes from the director.
+// A tap by name or path is one a finger could make, or the line fails: the
+// node and its ancestors are visible and its tap point lies inside the frame.
 //
 // The first failed expectation stops the play with status 1 and a message
 // naming the line; the end of the script or "quit" stops it with status 0.

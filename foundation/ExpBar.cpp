@@ -350,7 +350,10 @@ void ExpBar::_placePreview() {
     _rewardPanel->setPositionY(navi->getBotHeight() + _rewardPanel->getContentSize().height / 2.f);
 }
 
+bool ExpBar::hasNextLevel() const { return _previewLevel <= User::kMaxLevel; }
+
 void ExpBar::openPreview() {
+    if (!hasNextLevel()) return;
     _actionRunning = true;
     vn::SoundEngine::play(kTouchSound, false, 1.f);
     _previewContainer->setVisible(true);

@@ -105,7 +105,10 @@ public:
     /// after delay seconds; nothing while the scroll is already scheduled.
     void doActiveAnimation(float delay, float duration);
 
-    void setPreviewEnabled(bool enabled) { _previewEnabled = enabled; }
+    /// At the top level there is no next level to preview: it stays off.
+    void setPreviewEnabled(bool enabled) { _previewEnabled = enabled && hasNextLevel(); }
+    /// The player's level is below the last one, so the preview has a level to announce.
+    bool hasNextLevel() const;
     bool isPreviewEnabled() const { return _previewEnabled; }
     /// The preview is open or opening.
     bool isActive() const { return _active; }

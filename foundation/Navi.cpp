@@ -59,9 +59,7 @@ constexpr float kCounterCentreShare = 0.55f;    // of the green bar's height abo
 constexpr float kEnergyIconInset = 0.35f;       // of the icon's width
 constexpr float kAddButtonX = 0.46f;            // of its own width
 constexpr float kAddButtonDrop = 0.05f;         // of its own height
-constexpr float kAddPulseScale = 1.1f;
-constexpr float kAddPulseTime = 1.2f;
-constexpr int kAddPulseTag = 4711;
+constexpr Utils::Pulse kAddPulse{.swell = 1.2f, .peak = 1.1f, .settle = 1.2f};
 constexpr float kTitleFontShare = 0.5f / 10.f;  // of the green bar's width
 constexpr int kCounterPriority = -2;
 constexpr float kTimerFontShare = 0.8f;         // of the timer's height
@@ -199,6 +197,10 @@ void Navi::createTopNavi() {
                 Utils::createLabel(title, _greenBackground->getContentSize().width * kTitleFontShare)) {
             label->setColor(engine::Color3B::WHITE);
             label->setPosition(_greenBackground->getContentSize().width / 2.f, greenHeight / 2.f);
+            // A long title keeps to the room between the two counters' icons.
+            const float room = _titleRoom(energy, coins, margin);
+            const float width = label->getContentSize().width;
+            if (width > room && width > 0.f) label->setScale(room / width);
             // Inside the green bar, so the title leaves with it when the top slides out.
             _greenBackground->addChild(label, 1, "naviAchTitle");
             _achievementTitle = label;
@@ -206,6 +208,19 @@ void Navi::createTopNavi() {
     }
 
     _buildEnergyTimer();
+}
+
+float Navi::_titleRoom(const Node* energy, const Node* coins, float margin) const {
+    const Node* energyIcon = energy->getChildByName("energyIcon");
+    const Node* coinsIcon = coins->getChildByName("coinsIcon");
+    if (!energyIcon || !coinsIcon) return DISPLAY_WIDTH;
+    const float left = _energyButton->getPositionX() - energy->getContentSize().width / 2.f + energyIcon->getPositionX() +
+                       energyIcon->getContentSize().width / 2.f;
+    Node* coinsButton = _coinsNode;
+    const float right = coinsButton->getPositionX() - coins->getContentSize().width / 2.f + coinsIcon->getPositionX() -
+                        coinsIcon->getContentSize().width / 2.f;
+    const float centre = DISPLAY_WIDTH / 2.f;
+    return std::max(0.f, 2.f * (std::min(centre - left, right - centre) - margin));
 }
 
 Node* Navi::_buildCounter(const std::string& prefix, const std::string& amount, const std::string& iconFile,
@@ -281,16 +296,11 @@ void Navi::_buildEnergyTimer() {
 
 void Navi::_setAddPulse(bool on) {
     if (!_energyAddButton) return;
-    const bool running = _energyAddButton->getActionByTag(kAddPulseTag) != nullptr;
-    if (on == running) return;
-    if (!on) {
-        _energyAddButton->stopActionByTag(kAddPulseTag);
-        _energyAddButton->setScale(1.f);
-        return;
-    }
-    engine::Action* pulse = _energyAddButton->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::ScaleTo::create(kAddPulseTime, kAddPulseScale), engine::ScaleTo::create(kAddPulseTime, 1.f))));
-    pulse->setTag(kAddPulseTag);
+    if (on == Utils::isPulsing(_energyAddButton)) return;
+    if (on)
+        Utils::startPulse(_energyAddButton, kAddPulse);
+    else
+        Utils::stopPulse(_energyAddButton);
 }
 
 void Navi::startEnergyTimer() {

@@ -183,6 +183,8 @@ protected:
 
 private:
     void _buildEnergyTimer();
+    /// Width the avatar title may take, centred, between the energy and coin counters' icons.
+    float _titleRoom(const engine::Node* energy, const engine::Node* coins, float margin) const;
     engine::Node* _buildCounter(const std::string& prefix, const std::string& amount, const std::string& iconFile,
                                 bool iconLeft, float scale);
     engine::Node* getCoinsContainerContent() const;

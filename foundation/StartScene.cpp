@@ -54,8 +54,7 @@ constexpr float kPlayFontShare = 0.65f;  // of the button picture's height
 constexpr int kPlayLabelZ = 2;
 constexpr float kPlayYShare = 0.175f;
 constexpr float kPlayPressedScale = 0.85f;
-constexpr float kPlayPulseScale = 1.1f;
-constexpr float kPlayPulseSeconds = 0.6f;
+constexpr Utils::Pulse kPlayPulse{.swell = 0.6f, .peak = 1.1f, .settle = 0.6f};
 constexpr int kPlayZ = 5;
 
 constexpr float kLinkWidthShare = 0.33f;
@@ -244,9 +243,7 @@ void StartScene::_addPlayButton() {
         if (auto* scene = dynamic_cast<StartScene*>(button->getParent())) scene->startGame();
     });
     button->setPosition(Vec2(DISPLAY_WIDTH / 2.f, kPlayYShare * DISPLAY_HEIGHT));
-    button->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::ScaleTo::create(kPlayPulseSeconds, kPlayPulseScale), engine::ScaleTo::create(kPlayPulseSeconds, 1.f),
-        engine::DelayTime::create(0.f))));
+    Utils::startPulse(button, kPlayPulse);
     addChild(button, kPlayZ, kPlayButtonName);
 }
 

@@ -117,6 +117,31 @@ public:
 
     // --- animation -----------------------------------------------------------
 
+    /// A pulse that draws the eye to a node, repeated for ever: a lead pause,
+    /// a scale to peak over swell seconds (a peak below rest shrinks), a hold,
+    /// a scale to rest over settle seconds, a pause.
+    struct Pulse {
+        float swell = 0.6f;
+        float peak = 1.1f;
+        float settle = 0.6f;
+        float rest = 1.f;
+        float pause = 0.f;
+        float lead = 0.f;
+        float hold = 0.f;
+    };
+    /// Action tag of the pulses that have no tag of their own.
+    static constexpr int kPulseTag = 4711;
+
+    /// Runs pulse on node under tag, in place of a pulse (or its way back)
+    /// running under that tag. Only that tag is touched: a slide, a press or
+    /// any other action of the node runs on. Null node: nothing.
+    static void startPulse(engine::Node* node, const Pulse& pulse, int tag = kPulseTag);
+    /// Stops the pulse under tag; the node goes back to scale rest at once, or
+    /// over backSeconds (under the same tag, so a new pulse replaces it).
+    static void stopPulse(engine::Node* node, int tag = kPulseTag, float backSeconds = 0.f, float rest = 1.f);
+    /// A pulse runs under tag (its way back does not count).
+    static bool isPulsing(const engine::Node* node, int tag = kPulseTag);
+
     /// Picture whose flying items shrink a little less than other pictures.
     static constexpr const char* kNutPicture = "icons/Nut.png";
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -152,6 +153,37 @@ void Utils::replaceAction(Node* node, int tag, engine::Action* action) {
     node->stopActionByTag(tag);
     action->setTag(tag);
     node->runAction(action);
+}
+
+void Utils::startPulse(Node* node, const Pulse& pulse, int tag) {
+    if (!node) return;
+    using namespace engine;
+    node->stopAllActionsByTag(tag);
+    std::vector<FiniteTimeAction*> steps;
+    if (pulse.lead > 0.f) steps.push_back(DelayTime::create(pulse.lead));
+    steps.push_back(ScaleTo::create(pulse.swell, pulse.peak));
+    if (pulse.hold > 0.f) steps.push_back(DelayTime::create(pulse.hold));
+    steps.push_back(ScaleTo::create(pulse.settle, pulse.rest));
+    if (pulse.pause > 0.f) steps.push_back(DelayTime::create(pulse.pause));
+    Action* action = RepeatForever::create(Sequence::create(steps));
+    action->setTag(tag);
+    node->runAction(action);
+}
+
+void Utils::stopPulse(Node* node, int tag, float backSeconds, float rest) {
+    if (!node) return;
+    node->stopAllActionsByTag(tag);
+    if (backSeconds <= 0.f) {
+        node->setScale(rest);
+        return;
+    }
+    engine::Action* back = engine::ScaleTo::create(backSeconds, rest);
+    back->setTag(tag);
+    node->runAction(back);
+}
+
+bool Utils::isPulsing(const Node* node, int tag) {
+    return node && dynamic_cast<const engine::RepeatForever*>(node->getActionByTag(tag)) != nullptr;
 }
 
 void Utils::traverseNodeDescendants(Node* root, const std::function<void(Node*)>& visit, bool includeRoot,

@@ -16,6 +16,7 @@
 #include "foundation/ShopConfig.h"
 #include "foundation/Storage.h"
 #include "foundation/User.h"
+#include "foundation/Utils.h"
 #include "lobby/CategoryProgress.h"
 #include "lobby/Lobby.h"
 #include "platform/SoundEngine.h"
@@ -43,7 +44,6 @@ constexpr const char* kBuyPicture = "game/BG_Answer_Right.png";
 constexpr const char* kInnerBoxPicture = "ui/inner_BG.png";
 constexpr const char* kLevelPrefix = "Ab Stufe ";
 constexpr const char* kNegativeSound = "button_negative";
-constexpr const char* kResetAvatarKey = "resetLobbyAvatar";
 
 // Layout, as shares of the dialog's width w and height h.
 constexpr float kAvatarHeight = 0.4f;
@@ -106,9 +106,7 @@ constexpr float kBuyCoinHeight = 0.85f;
 constexpr float kBuyCoinGap = 0.5f;  // coin centre after the price, of the coin width
 constexpr float kBuyCoinSpan = 1.f;  // coin widths the centred pair counts
 constexpr float kBuyY = 0.75f;
-constexpr float kBuyPulse = 1.1f;
-constexpr float kBuyPulseTime = 0.6f;
-constexpr float kBuyPulsePause = 0.1f;
+constexpr Utils::Pulse kBuyPulse{.swell = 0.6f, .peak = 1.1f, .settle = 0.6f, .pause = 0.1f};
 constexpr float kBuyHitScale = 1.1f;
 constexpr float kBuyHitTime = 0.1f;
 const Button::PressBehaviour kBuyPress{Button::PRESS_SCALE, 0.07f, 0.85f, nullptr};
@@ -126,9 +124,6 @@ constexpr int kBoxZ = 2;
 constexpr int kShiftedItems[] = {4, 7};
 
 // Wearing.
-constexpr float kAvatarMoveTime = 0.7f;
-constexpr float kAvatarWaitAfterPurchase = 2.4f;
-constexpr float kAvatarWait = 0.2f;
 
 void playSound(const char* name) { vn::SoundEngine::play(name, false, 1.f); }
 
@@ -460,9 +455,7 @@ void CategoryPopup::_updateDetailList(int id) {
     if (buyButton) {
         buyButton->setPosition(0.5f * w, kBuyY * buySize.height);
         _detailContainer->addChild(buyButton, kBuyZ, kBuyButtonName);
-        buyButton->runAction(engine::RepeatForever::create(engine::Sequence::create(
-            engine::ScaleTo::create(kBuyPulseTime, kBuyPulse), engine::ScaleTo::create(kBuyPulseTime, 1.f),
-            engine::DelayTime::create(kBuyPulsePause))));
+        Utils::startPulse(buyButton, kBuyPulse);
         buyButton->unlock(kPurchaseLockId);
     }
 
@@ -568,25 +561,7 @@ void CategoryPopup::_switchCloth(int id, bool afterPurchase) {
     const std::string key = "av_" + SHOP->category;
     Storage::write(key, Storage::read(key, Avatar::kNoItem) == id ? Avatar::kNoItem : id);
 
-    auto* lobby = dynamic_cast<Lobby*>(engine::Director::getInstance()->getRunningScene());
-    Avatar* avatar = lobby ? lobby->getAvatar() : nullptr;
-    if (lobby && avatar) {
-        lobby->setLocks(true);
-        auto* redress = engine::CallFunc::create([lobby] {
-            lobby->reloadAvatar();
-            Avatar* current = lobby->getAvatar();
-            const float mood = current ? current->setPositiveState() : 0.f;
-            lobby->scheduleOnce(
-                [lobby](float) {
-                    if (Avatar* a = lobby->getAvatar()) a->setDefaultState();
-                    lobby->setLocks(false);
-                },
-                kAvatarMoveTime + mood, kResetAvatarKey);
-        });
-        avatar->runAction(engine::Sequence::create(
-            engine::MoveBy::create(kAvatarMoveTime, Vec2(0.f, -DISPLAY_HEIGHT)),
-            engine::DelayTime::create(afterPurchase ? kAvatarWaitAfterPurchase : kAvatarWait), redress,
-            engine::MoveBy::create(kAvatarMoveTime, Vec2(0.f, DISPLAY_HEIGHT))));
-    }
+    if (auto* lobby = dynamic_cast<Lobby*>(engine::Director::getInstance()->getRunningScene()))
+        lobby->redressAvatar(afterPurchase);
     close();
 }

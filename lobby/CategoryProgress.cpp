@@ -18,6 +18,7 @@
 #include "foundation/ShopConfig.h"
 #include "foundation/Storage.h"
 #include "foundation/User.h"
+#include "foundation/Utils.h"
 #include "lobby/CategoryPopup.h"
 #include "lobby/Lobby.h"
 #include "lobby/Shop.h"
@@ -79,8 +80,7 @@ const Button::PressBehaviour kLobbyPress{Button::PRESS_SCALE, 0.1f, 1.15f, nullp
 const Button::PressBehaviour kShopPress{Button::PRESS_NONE, 0.1f, 1.f, nullptr};
 
 // Explanation.
-constexpr float kPulseScale = 1.1f;
-constexpr float kPulseTime = 0.5f;
+constexpr Utils::Pulse kFirstPlatePulse{.swell = 0.5f, .peak = 1.1f, .settle = 0.5f};
 constexpr float kExplainDrop = 0.8f;
 constexpr float kWordFont = 0.5f;
 constexpr float kQuestionFont = 0.85f;
@@ -137,12 +137,13 @@ float CategoryProgress::getRatio(int right, int wrong) {
 }
 
 CategoryProgress::Rating CategoryProgress::getRating(int right, int wrong) {
-    // Whole numbers, so 4 of 5 is exactly the 80 % step and not a hair below it.
+    // Each step needs a ratio above its bound (4 of 5 is "nussig"); whole
+    // numbers, so a ratio of exactly a bound is never a rounding error off it.
     const long long r = std::max(0, right);
     const long long total = r + std::max(0, wrong);
-    if (total >= 1 && 10 * r >= 8 * total) return {"nusstastisch", {37, 158, 51}, "categoryprogress/Progress_green.png"};
-    if (total >= 1 && 10 * r >= 5 * total) return {"nussig", {73, 186, 217}, "categoryprogress/Progress_blue.png"};
-    if (total >= 1 && 10 * r >= 3 * total) return {"muffig", {218, 159, 21}, "categoryprogress/Progress_yellow.png"};
+    if (total >= 1 && 10 * r > 8 * total) return {"nusstastisch", {37, 158, 51}, "categoryprogress/Progress_green.png"};
+    if (total >= 1 && 10 * r > 5 * total) return {"nussig", {73, 186, 217}, "categoryprogress/Progress_blue.png"};
+    if (total >= 1 && 10 * r > 3 * total) return {"muffig", {218, 159, 21}, "categoryprogress/Progress_yellow.png"};
     return {"schwach", {152, 11, 43}, "categoryprogress/Progress_red.png"};
 }
 
@@ -342,7 +343,7 @@ Button* CategoryProgress::_createPlate(int c) {
     const auto category = static_cast<Categorys>(c);
     return Button::create(
         [this, category] {
-            if (!_plates.empty()) _plates[0]->stopActionByTag(kPulseTag);
+            if (!_plates.empty()) Utils::stopPulse(_plates[0], kPulseTag);
             categoryInfo(category);
         },
         content, kLobbyPress, kTouchPriority);
@@ -430,10 +431,7 @@ void CategoryProgress::categoryInfo(Categorys c) {
 void CategoryProgress::showExplanation() {
     if (_plates.size() < static_cast<size_t>(kCategoryCount)) return;
     if (!Storage::read(kExplanationKey, false)) {
-        auto* pulse = engine::RepeatForever::create(engine::Sequence::create(
-            engine::ScaleTo::create(kPulseTime, kPulseScale), engine::ScaleTo::create(kPulseTime, 1.f)));
-        pulse->setTag(kPulseTag);
-        _plates[0]->runAction(pulse);
+        Utils::startPulse(_plates[0], kFirstPlatePulse, kPulseTag);
         Storage::write(kExplanationKey, true);
     }
     const float y0 = _plates[0]->getPositionY();

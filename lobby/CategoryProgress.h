@@ -77,9 +77,9 @@ public:
         engine::Color3B color;
         std::string arcPicture;
     };
-    /// right ÷ (right + wrong) in whole numbers: 80 % and more "nusstastisch",
-    /// 50 % and more "nussig", 30 % and more "muffig", else (and without
-    /// answers) "schwach". Exact step values count as the higher step.
+    /// right ÷ (right + wrong) in whole numbers: above 80 % "nusstastisch",
+    /// above 50 % "nussig", above 30 % "muffig", else (and without answers)
+    /// "schwach". A ratio of exactly a bound stays on the lower step.
     static Rating getRating(int right, int wrong);
     /// right ÷ (right + wrong); 0 without answers.
     static float getRatio(int right, int wrong);

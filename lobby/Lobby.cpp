@@ -42,8 +42,7 @@ using engine::Vec2;
 
 namespace {
 // The pulse on the play or the shop button.
-constexpr float kPulseTime = 0.6f;
-constexpr float kPulseScale = 1.1f;
+constexpr Utils::Pulse kButtonPulse{.swell = 0.6f, .peak = 1.1f, .settle = 0.6f};
 constexpr float kWobbleOffTime = 0.25f;
 constexpr float kNewBadgeWidthShare = 0.75f;
 constexpr float kNewBadgePlace = 0.45f;
@@ -93,14 +92,17 @@ constexpr const char* kCategoryViewName = "categoryView";
 constexpr float kCategoryAvatarWidthShare = 0.4f;
 constexpr float kCategoryAvatarMoveTime = 0.3f;
 
+// The category popup's re-dress, and a wake-up that waits for the squirrel.
+constexpr float kRedressMoveTime = 0.7f;
+constexpr float kRedressWaitAfterPurchase = 2.4f;
+constexpr float kRedressWait = 0.2f;
+constexpr const char* kResetAvatarKey = "resetLobbyAvatar";
+constexpr float kWakeUpRetry = 0.1f;
+constexpr const char* kWakeUpLaterKey = "wakeUpAvatarLater";
+
 Lobby::Hooks& hookStore() {
     static Lobby::Hooks hooks;
     return hooks;
-}
-
-engine::RepeatForever* makePulse() {
-    return engine::RepeatForever::create(engine::Sequence::create(engine::ScaleTo::create(kPulseTime, kPulseScale),
-                                                                  engine::ScaleTo::create(kPulseTime, 1.f)));
 }
 
 bool visible(const engine::Node* node) { return node && Utils::isNodeVisibleInSceneGraph(node); }
@@ -141,7 +143,6 @@ bool Lobby::init() {
     _noShopDialog = nullptr;
     if (User::getLevel() <= 1) _createNoShopDialog();
 
-    _pulseAction = makePulse();
     _questDoneBadgeViable = true;
     _teaserBubble = nullptr;
     _avatarBubble = nullptr;
@@ -296,7 +297,6 @@ void Lobby::onEnter() {
 }
 
 void Lobby::onExit() {
-    _pulseAction.reset();
     engine::Scene::onExit();
 }
 
@@ -305,6 +305,12 @@ void Lobby::onExit() {
 void Lobby::wakeUpAvatar() {
     // Once the walk to a round has begun, the avatar belongs to that road.
     if (_switchingToGame || !_avatar) return;
+    // A fresh squirrel would drop the re-dress's way back (and the unlock at
+    // its end), or stand full size over the board's plates: wait for them.
+    if (_redressing || (_categoryView && (_categoryView->isActive() || _categoryView->isMoving()))) {
+        scheduleOnce([this](float) { wakeUpAvatar(); }, kWakeUpRetry, kWakeUpLaterKey);
+        return;
+    }
     Avatar* fresh = Avatar::createUserAvatar();
     if (!fresh) return;
     fresh->setPosition(_avatar->getPosition());
@@ -322,6 +328,27 @@ void Lobby::reloadAvatar() {
     _avatar->hat = Storage::read(Avatar::kHatKey, Avatar::kNoItem);
     _avatar->face = Storage::read(Avatar::kFaceKey, Avatar::kNoItem);
     _avatar->reloadAvatar();
+}
+
+void Lobby::redressAvatar(bool afterPurchase) {
+    if (!_avatar) return;
+    setLocks(true);
+    _redressing = true;
+    auto* redress = engine::CallFunc::create([this] {
+        reloadAvatar();
+        const float mood = _avatar ? _avatar->setPositiveState() : 0.f;
+        scheduleOnce(
+            [this](float) {
+                if (_avatar) _avatar->setDefaultState();
+                _redressing = false;
+                setLocks(false);
+            },
+            kRedressMoveTime + mood, kResetAvatarKey);
+    });
+    _avatar->runAction(engine::Sequence::create(
+        engine::MoveBy::create(kRedressMoveTime, Vec2(0.f, -DISPLAY_HEIGHT)),
+        engine::DelayTime::create(afterPurchase ? kRedressWaitAfterPurchase : kRedressWait), redress,
+        engine::MoveBy::create(kRedressMoveTime, Vec2(0.f, DISPLAY_HEIGHT))));
 }
 
 void Lobby::triggerMPNotification(const std::string&, const std::string&) {}
@@ -420,22 +447,24 @@ void Lobby::_updateButtonStates() {
     } else {
         target = play;
     }
-    if (target && _pulseAction) target->runAction(_pulseAction->clone());
+    startButtonPulse(target);
 }
+
+void Lobby::startButtonPulse(engine::Node* target) { Utils::startPulse(target, kButtonPulse); }
 
 void Lobby::setButtonWobble(bool on) {
     Button* play = _playButton();
     Button* shop = _shopButton();
     if (!play || !shop) return;
     engine::Node* target = _checkShopButtonWobble() ? static_cast<engine::Node*>(shop) : play;
+    // Only the pulse: the bottom bar may be sliding in under the same buttons.
     if (on) {
-        if (target->getNumberOfRunningActions() == 0) {
+        if (!Utils::isPulsing(target)) {
             target->setScale(1.f);
-            target->runAction(makePulse());
+            startButtonPulse(target);
         }
-    } else if (target->getNumberOfRunningActions() > 0) {
-        target->stopAllActions();
-        target->runAction(engine::ScaleTo::create(kWobbleOffTime, 1.f));
+    } else if (Utils::isPulsing(target)) {
+        Utils::stopPulse(target, Utils::kPulseTag, kWobbleOffTime);
     }
 }
 

@@ -31,8 +31,7 @@
 // board and the duel hub's wait overlay come with their own screens; the
 // lobby keeps their slots (null) and skips them while they are missing.
 //
-// Lifetime: member pointers point at children and are not owned; the pulse
-// action is retained by the lobby and released on exit. Main thread only.
+// Lifetime: member pointers point at children and are not owned. Main thread only.
 
 #include <functional>
 #include <string>
@@ -177,10 +176,18 @@ public:
     void triggerMPNotification(const std::string& name, const std::string& iconUrl) override;
     /// Replaces the squirrel by a fresh one at its place (idle sounds on; in
     /// its default mood when there is energy again). Nothing while a round is
-    /// being started: the walk to the round must not be cut.
+    /// being started: the walk to the round must not be cut. While a re-dress
+    /// or the category board holds the squirrel, the wake-up waits until they
+    /// have given it back.
     void wakeUpAvatar() override;
     /// Reads the worn items "av_body", "av_other", "av_hat", "av_face" into the squirrel.
     void reloadAvatar();
+    /// The category popup's re-dress: the lobby locked, the squirrel down off
+    /// the screen, a wait (longer after a purchase), the new look in its
+    /// positive mood, back up; once that mood has run ("resetLobbyAvatar")
+    /// the default mood and the lobby free again.
+    void redressAvatar(bool afterPurchase);
+    bool isRedressingAvatar() const { return _redressing; }
     /// Slides the corner buttons out (hide) or in; nothing while there are none.
     void toggleSocial(bool hide) override;
     /// An achievement, quest or category panel is open or moving, so the
@@ -229,8 +236,12 @@ public:
     Speechbubble* getBoosterHintBubble() const { return _boosterHintBubble; }
 
     /// The pulse on the play or the shop button on (when it is not already
-    /// running) or off (eased back to scale 1).
+    /// running) or off (eased back to scale 1). Only the pulse: a slide of
+    /// the bottom bar runs on.
     void setButtonWobble(bool on);
+    /// Starts the lobby's button pulse on target (the play, shop, quests or
+    /// duel button), leaving its other actions running.
+    static void startButtonPulse(engine::Node* target);
     /// lock: the corner buttons and the bars locked with -1; else all freed.
     void setLocks(bool lock);
     /// Slides the category board in (the squirrel goes small into the middle,
@@ -280,7 +291,6 @@ public:
     Speechbubble* getTeaserBubble() const { return _teaserBubble; }
     Speechbubble* getAvatarBubble() const { return _avatarBubble; }
     Speechbubble* getQuestBubble() const { return _questBubble; }
-    engine::Action* getPulseAction() const { return _pulseAction.get(); }
 
 protected:
     VQ_CREATABLE;
@@ -356,8 +366,6 @@ private:
     void _addShirtPicture(Speechbubble* bubble);
     void _addRewardIcons(Speechbubble* bubble, int quest);
     engine::Node* _addBadge(Speechbubble* bubble, float sizeShare, const engine::Vec2& position, int z);
-    void _runShopTutorialPulse();
-    void _runTutorialPulse(engine::Node* target);
 
     static Hooks& _hooks();
 
@@ -384,8 +392,8 @@ private:
     bool _avatarTouchable = true;
     Speechbubble* _teaserBubble = nullptr;
     Speechbubble* _avatarBubble = nullptr;
-    engine::RefPtr<engine::Action> _pulseAction;
     bool _closingPanel = false;
+    bool _redressing = false;
     QuizShare* _share = nullptr;
     Speechbubble* _boosterHintBubble = nullptr;
     bool _socialHidden = false;

@@ -369,7 +369,7 @@ void Lobby::showQuests() {
         [this] {
             if (isScheduled(kHidePanelKey)) return;
             unschedule(kShowQuestsKey);
-            if (_questButton) _questButton->stopAllActions();
+            Utils::stopPulse(_questButton);
             setButtonWobble(true);
             vn::SoundEngine::play(kPositiveSound, false, 1.f);
             _questView->slideOut();

@@ -1,6 +1,7 @@
 #include "lobby/LobbyDialogHooks.h"
 
 #include "foundation/Navi.h"
+#include "lobby/Achievements.h"
 #include "lobby/PaymentPopup.h"
 #include "lobby/SettingsDialog.h"
 #include "lobby/TeaserBubble.h"
@@ -20,6 +21,10 @@ void installLobbyDialogHooks() {
         }
     };
     hooks.makeSettingsDialog = []() -> DialogBase* { return SettingsDialog::create(); };
+    // The tablet's top bar names the squirrel once it has answered more than nine questions right.
+    hooks.avatarTitle = [] {
+        return Achievements::get(Achievements::ANSWERS) > 9 ? Achievements::getTitleForAvatar().second : std::string();
+    };
     Navi::setHooks(hooks);
     // The lobby's entry bubbles: the level's teaser and the squirrel's comment.
     TeaserBubble::installLobbyHooks();

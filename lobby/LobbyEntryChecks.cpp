@@ -141,9 +141,7 @@ constexpr float kRewardStartTwo = 0.31f;
 constexpr float kRewardStart = 0.1975f;
 constexpr float kIconRise = 0.7f;
 
-// Tutorial pulse and timing, seconds.
-constexpr float kPulseTime = 0.6f;
-constexpr float kPulseScale = 1.1f;
+// Tutorial timing, seconds.
 constexpr float kLockTutorialDelay = 0.3f;
 constexpr float kLockTeaserDelay = 0.31f;
 constexpr float kCategoryTeaserDelay = 0.3f;
@@ -171,12 +169,6 @@ constexpr float kTitleStartScale = 0.2f;
 
 using EntryChecks::kShirtDuels;
 
-engine::RepeatForever* tutorialPulse() {
-    return engine::RepeatForever::create(engine::Sequence::create(engine::ScaleTo::create(kPulseTime, kPulseScale),
-                                                                  engine::ScaleTo::create(kPulseTime, 1.f),
-                                                                  engine::DelayTime::create(0.f)));
-}
-
 void setText(Speechbubble* bubble, const std::string& text) {
     if (bubble && bubble->getLabel()) bubble->getLabel()->setString(text);
 }
@@ -203,15 +195,6 @@ void Lobby::_placeAboveAvatar(engine::Node* bubble, float share) {
     if (_avatar) top = _avatar->getPositionY() + _avatar->getSkeletonHeight() * _avatar->getScaleY() * kAboveAvatarFactor;
     bubble->setPosition(Vec2(0.5f * DISPLAY_WIDTH - 0.5f * size.width, top - share * size.height));
 }
-
-void Lobby::_runTutorialPulse(engine::Node* target) {
-    if (!target) return;
-    target->stopAllActions();
-    target->setScale(1.f);
-    target->runAction(tutorialPulse());
-}
-
-void Lobby::_runShopTutorialPulse() { _runTutorialPulse(_shopButton()); }
 
 void Lobby::_addShirtPicture(Speechbubble* bubble) {
     const Size size = bubble->getContentSize();
@@ -279,7 +262,7 @@ bool Lobby::_checkDialogs(const EntryChecks::Choice& entry) {
         _placeAboveAvatar(bubble, kTutorialDrop);
         addChild(bubble, kAvatarZ + 1, kTutorialBubbleName);
         if (Button* play = _playButton()) play->lock(kLockId);
-        _runShopTutorialPulse();
+        startButtonPulse(_shopButton());
         scheduleOnce([this](float) { _lockTutorialStuff(); }, kLockTutorialDelay, kLockTutorialKey);
         _questDoneBadgeViable = false;
         return true;
@@ -321,11 +304,7 @@ bool Lobby::_checkDialogs(const EntryChecks::Choice& entry) {
     _teaserBubble = entry.bubble == Bubble::Teaser ? _hooks().makeTeaser() : nullptr;
     if (entry.bubble == Bubble::Teaser && !_teaserBubble) VQ_WARN("Lobby: the level's teaser could not be made.");
     if (_teaserBubble) {
-        for (Button* button : {_playButton(), _shopButton()}) {
-            if (!button) continue;
-            button->stopAllActions();
-            button->setScale(1.f);
-        }
+        for (Button* button : {_playButton(), _shopButton()}) Utils::stopPulse(button);
         setLocks(true);
         const Size size = _teaserBubble->getContentSize();
         const float top = _navi ? _navi->getTopHeight() : 0.f;
@@ -391,10 +370,10 @@ bool Lobby::_checkAchievementTutorials(const EntryChecks::Choice& entry) {
     if (shirtDue) {
         if (Button* play = _playButton()) play->lock(kLockId);
         setButtonWobble(false);
-        _runShopTutorialPulse();
+        startButtonPulse(_shopButton());
         scheduleOnce([this](float) { _lockTutorialStuff(); }, kLockTutorialDelay, kLockTutorialKey);
     } else {
-        _runTutorialPulse(_mpButton);
+        startButtonPulse(_mpButton);
     }
     _questDoneBadgeViable = false;
     return true;
@@ -491,7 +470,7 @@ void Lobby::_afterEntryChecks(bool questBubbleShown) {
 void Lobby::_questWobble() {
     setButtonWobble(false);
     engine::Node* target = _shopRewardTutorialActive ? static_cast<engine::Node*>(_shopButton()) : _questButton;
-    if (target && _pulseAction) target->runAction(_pulseAction->clone());
+    startButtonPulse(target);
     // Only lock the lobby down to one button when that button is there: a
     // quest tutorial without a quests button would leave nothing to press.
     Button* keepFree = nullptr;

@@ -64,8 +64,8 @@ constexpr float kLockShare = 0.7f;            // of H
 constexpr float kLockLeftShare = 0.1f;        // of W
 constexpr float kLockRightShare = 0.9f;
 constexpr float kLockYShare = 0.55f;          // of H
-constexpr float kPulseScale = 0.95f;
-constexpr float kPulseHalfPeriod = 0.65f;
+// A finished quest's row waits to be claimed.
+constexpr Utils::Pulse kClaimPulse{.swell = 0.65f, .peak = 0.95f, .settle = 0.65f};
 constexpr int kBoxZ = 10;
 constexpr int kBoxContentZ = 15;
 constexpr int kCheckboxZ = 18;
@@ -293,9 +293,7 @@ Button* QuestView::_createEntryForQuest(int id) {
     if (!row) return nullptr;
     row->setTag(id);
     if (!finished && complete) {
-        row->runAction(engine::RepeatForever::create(
-            engine::Sequence::create(engine::ScaleTo::create(kPulseHalfPeriod, kPulseScale),
-                                     engine::ScaleTo::create(kPulseHalfPeriod, 1.f))));
+        Utils::startPulse(row, kClaimPulse);
     }
     return row;
 }

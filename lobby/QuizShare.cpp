@@ -194,6 +194,8 @@ bool QuizShare::init() {
     _renderTexture = nullptr;
     _startCallback = nullptr;
     _removeCallback = nullptr;
+    _startDelay = 0.f;
+    _removeDelay = 0.f;
     setVisible(false);
     setCascadeOpacityEnabled(true);
     initView();
@@ -239,9 +241,9 @@ std::string QuizShare::getShareText() {
 // --- building --------------------------------------------------------------------
 
 void QuizShare::initView() {
+    // A rebuild (the shop's new background) keeps the callbacks and their
+    // delays: the card must still wait for the shop's rows to slide away.
     removeAllChildren();
-    _startDelay = 0.f;
-    _removeDelay = 0.f;
     _busyAnimation = nullptr;
     _avatar = nullptr;
     _headline = nullptr;

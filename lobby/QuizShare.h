@@ -94,7 +94,7 @@ public:
     void setRemoveCallback(const Callback& callback, float delay);
 
     /// Builds the card anew from the stored room ("background") and the right
-    /// answers counted now; clears both delays (callbacks stay).
+    /// answers counted now; the callbacks and their delays stay.
     void initView();
     /// Dresses the card's squirrel in what the player wears now.
     void reloadAvatar();

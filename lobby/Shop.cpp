@@ -41,8 +41,10 @@ constexpr float kShareSlideTime = 0.4f;
 constexpr float kShareStartDelay = 0.5f;
 constexpr float kShareRemoveDelay = 0.1f;
 constexpr float kShareShowDelay = 0.2f;
-constexpr float kPlayPulseScale = 1.05f;
-constexpr float kPlayPulseTime = 0.8f;
+// The play button (back to the lobby) pulses while the shop is open, and a
+// little stronger once the first visit's guide has gone.
+constexpr Utils::Pulse kPlayPulse{.swell = 0.8f, .peak = 1.05f, .settle = 0.8f};
+constexpr Utils::Pulse kPlayAfterGuidePulse{.swell = 0.6f, .peak = 1.1f, .settle = 0.6f};
 constexpr float kRowPulseDelay = 0.15f;
 constexpr float kRowPulseScale = 1.15f;
 constexpr float kRowPulseUp = 0.09f;
@@ -62,8 +64,6 @@ constexpr float kGuideWalk = 0.7f;
 constexpr float kPlayReturnWait = 0.8f;
 constexpr float kPlayReturnTime = 0.35f;
 constexpr float kPlayPulseStart = 1.16f;
-constexpr float kPlayWobbleScale = 1.1f;
-constexpr float kPlayWobbleTime = 0.6f;
 constexpr float kQuestSlide = 0.4f;
 constexpr float kTutorialFaderDelay = 0.1f;
 constexpr uint8_t kTutorialFaderOpacity = 135;
@@ -222,11 +222,7 @@ void Shop::_initBars() {
     _navi->createBotNavi();
     _navi->createTopNavi();
     _setBottomClicks([this] { backToLobby(); });
-    if (Button* play = _navi->getGameButton()) {
-        using namespace engine;
-        play->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(kPlayPulseTime, kPlayPulseScale),
-                                                               ScaleTo::create(kPlayPulseTime, 1.f), DelayTime::create(0.f))));
-    }
+    Utils::startPulse(_navi->getGameButton(), kPlayPulse);
     addChild(_navi, kNaviZ, Navi::kNaviName);
 }
 
@@ -501,7 +497,7 @@ void Shop::leaveTutorial() {
             }
             Button* play = _navi ? _navi->getGameButton() : nullptr;
             if (!play) return;
-            play->stopAllActions();
+            Utils::stopPulse(play);
             const float scale = play->getScale() > 0.f ? play->getScale() : 1.f;
             play->setScale(0.f);
             play->setVisible(true);
@@ -510,11 +506,7 @@ void Shop::leaveTutorial() {
                                              EaseBounceOut::create(ScaleTo::create(kPlayReturnTime, scale))));
             play->runAction(Sequence::create(
                 DelayTime::create(kPlayPulseStart),
-                CallFunc::create([play] {
-                    play->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(kPlayWobbleTime, kPlayWobbleScale),
-                                                                           ScaleTo::create(kPlayWobbleTime, 1.f),
-                                                                           DelayTime::create(0.f))));
-                })));
+                CallFunc::create([play] { Utils::startPulse(play, kPlayAfterGuidePulse); })));
         },
         kGuideLeaveDelay, "leaveTutorial");
 }

@@ -63,9 +63,7 @@ constexpr float kButtonSpriteHeight = 0.1f;  // of DISPLAY_WIDTH
 constexpr float kPriceFontShare = 0.6f;
 constexpr float kButtonIconShare = 0.85f;
 constexpr float kButtonY = 0.75f;
-constexpr float kPulseScale = 1.1f;
-constexpr float kPulseTime = 0.6f;
-constexpr float kPulsePause = 0.1f;
+constexpr Utils::Pulse kBuyPulse{.swell = 0.6f, .peak = 1.1f, .settle = 0.6f, .pause = 0.1f};
 constexpr float kBoxWidth = 0.9f;
 constexpr float kBoxHeight = 0.35f;
 constexpr float kBoxY = 0.4f;
@@ -284,9 +282,7 @@ void ShopDialog::_initBuyButton() {
                                 kBuyButtonTouchPriority);
     _buyButton->setPosition(0.5f * wd, kButtonY * size.height);
     addChild(_buyButton, kButtonZ, kBuyButtonName);
-    ScaleTo* up = ScaleTo::create(kPulseTime, kPulseScale);
-    ScaleTo* down = ScaleTo::create(kPulseTime, 1.f);
-    _buyButton->runAction(RepeatForever::create(Sequence::create(up, down, DelayTime::create(kPulsePause))));
+    Utils::startPulse(_buyButton, kBuyPulse);
 }
 
 void ShopDialog::_fillBuyButton() {
@@ -465,7 +461,13 @@ void ShopDialog::_fillBonusLine() {
     else if (_bonusType == ShopConfig::BONUS_CLOTH) bonusIcon = "icons/cloth_bonus.png";
     else if (_bonusType == ShopConfig::BONUS_TIME) bonusIcon = "icons/Time_bonus.png";
     fill(_bonusIconSquare, bonusIcon);
-    fill(_catIconSquare, background ? kFlowerPicture : "categorys/" + Utils::intToString(_quizCategory) + ".png");
+    // Rewards and the crown belong to no quiz category and have no picture of one.
+    std::string categoryIcon;
+    if (background)
+        categoryIcon = kFlowerPicture;
+    else if (_quizCategory >= 0 && _quizCategory < kCategoryCount)
+        categoryIcon = "categorys/" + Utils::intToString(_quizCategory) + ".png";
+    fill(_catIconSquare, categoryIcon);
     if (bonusIcon.empty() && _bonusType != ShopConfig::BONUS_CATEGORY) return;
     const std::string name = "\"" + Utils::getCatString(static_cast<Categorys>(_quizCategory)) + "\"";
     std::string text;

@@ -86,6 +86,8 @@ public:
     engine::Label* getPriceLabel() const { return _priceLabel; }
     engine::Node* getInnerBox() const { return _innerBox; }
     engine::Label* getHintLabel() const { return _hintLabel; }
+    /// The bonus line's right square: the item's category picture, if it has one.
+    engine::Node* getCategorySquare() const { return _catIconSquare; }
     Avatar* getPreviewAvatar() const { return _previewAv; }
     engine::Node* getDuelIcon() const { return _duelIcon; }
     engine::Node* getQuestIcon() const { return _questIcon; }

@@ -228,8 +228,19 @@ void ShopItem::_buildValueNode(float w, float h) {
     getContent()->addChild(_valueNode, kValueNodeZ, kValueNodeName);
     const float iconHeight = kValueIconHeight * h;
 
-    Sprite* catIcon = Sprite::create("categorys/" + Utils::intToString(_quizCategory) + ".png");
-    catIcon->setScale(heightScale(catIcon, iconHeight));
+    // Rewards and the crown belong to no quiz category: an empty stand-in of
+    // the icon's height keeps the row's layout without asking for a picture.
+    Node* catIcon = nullptr;
+    if (_quizCategory >= 0 && _quizCategory < kCategoryCount) {
+        Sprite* picture = Sprite::create("categorys/" + Utils::intToString(_quizCategory) + ".png");
+        picture->setScale(heightScale(picture, iconHeight));
+        catIcon = picture;
+    } else {
+        catIcon = Node::create();
+        catIcon->setContentSize(Size(iconHeight, iconHeight));
+        catIcon->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+        catIcon->setVisible(false);
+    }
     catIcon->setPosition(kCatIconX * Utils::getScaledSizeOfNode(catIcon).width, 0.5f * h);
     _valueNode->addChild(catIcon, 0, "catIcon");
 

@@ -143,10 +143,7 @@ const PlainPage* findPlainPage(int level, int step) {
     return nullptr;
 }
 
-engine::RepeatForever* pulse(float time, float scale) {
-    return engine::RepeatForever::create(
-        engine::Sequence::create(engine::ScaleTo::create(time, scale), engine::ScaleTo::create(time, 1.f)));
-}
+Utils::Pulse pulse(float time, float scale) { return {.swell = time, .peak = scale, .settle = time}; }
 }  // namespace
 
 TeaserBubble* TeaserBubble::createBubble() {
@@ -276,7 +273,7 @@ void TeaserBubble::_addNextIcon() {
                                                      Vec2::ANCHOR_MIDDLE);
     const Size own = sign->getContentSize();
     sign->setPosition(Vec2(size.width - own.width, own.height));
-    sign->runAction(pulse(kNextPulseTime, kNextPulseScale));
+    Utils::startPulse(sign, pulse(kNextPulseTime, kNextPulseScale));
     _content->addChild(sign, kNextZ, kNextIconName);
 }
 
@@ -372,7 +369,7 @@ void TeaserBubble::_setContentForStep() {
                     if (!lobby) return;
                     lobby->setButtonWobble(false);
                     if (engine::Node* button = lobby->getChildByName(kDuelButtonName)) {
-                        button->runAction(pulse(kDuelPulseTime, kDuelPulseScale));
+                        Utils::startPulse(button, pulse(kDuelPulseTime, kDuelPulseScale));
                     }
                 },
                 kDuelWobbleDelay, kDuelWobbleKey);
@@ -388,7 +385,7 @@ void TeaserBubble::_setContentForStep() {
             const Size own = share->getContentSize();
             share->setPosition(Vec2(w - 0.8f * own.width, 0.75f * own.height));
             share->setName(kNextIconName);
-            share->runAction(pulse(kSharePulseTime, kDuelPulseScale));
+            Utils::startPulse(share, pulse(kSharePulseTime, kDuelPulseScale));
             break;
         }
         case 11: _pageLevel11(); break;

@@ -21,10 +21,7 @@ constexpr float kBubbleWidthShare = 0.9f;
 constexpr float kBubbleHeightShare = 0.325f;
 constexpr float kBubbleYShare = 0.3f;
 constexpr float kBubbleGrowDuration = 0.5f;
-constexpr float kPulseScale = 1.05f;
-constexpr float kPulseUp = 0.6f;
-constexpr float kPulseDown = 0.4f;
-constexpr int kPulseTag = 3;
+constexpr Utils::Pulse kBubblePulse{.swell = 0.6f, .peak = 1.05f, .settle = 0.4f};
 // The category symbol and its name inside the bubble, shares of the bubble.
 constexpr float kSymbolHeightShare = 0.3f;
 constexpr float kSymbolYShare = 0.325f;
@@ -194,18 +191,12 @@ void ExplainGameBase::_changeExplainState(int state) {
             break;
         case 2:
         case 4:
-            if (_bubble) {
-                engine::Action* pulse = engine::RepeatForever::create(engine::Sequence::create(
-                    engine::ScaleTo::create(kPulseUp, kPulseScale), engine::ScaleTo::create(kPulseDown, 1.f)));
-                pulse->setTag(kPulseTag);
-                _bubble->runAction(pulse);
-            }
+            Utils::startPulse(_bubble, kBubblePulse);
             _tapReady = true;
             break;
         case 3:
             if (_bubble) {
-                _bubble->stopActionByTag(kPulseTag);
-                _bubble->setScale(1.f);
+                Utils::stopPulse(_bubble);
                 if (engine::Label* label = _bubble->getLabel()) {
                     label->setPositionY(label->getPosition().y - kFirstRoundLift * _bubble->getContentSize().height);
                     label->setString(_ruleText());

@@ -74,8 +74,7 @@ constexpr float kTipsLabelScale = 0.9f;
 constexpr float kTipsBubbleZ = 19.f;
 constexpr float kTipsLabelZ = 20.f;
 constexpr float kContinueIconHeight = 0.2f;
-constexpr float kContinuePulseScale = 0.75f;
-constexpr float kContinuePulseHalf = 0.5f;
+constexpr Utils::Pulse kContinuePulse{.swell = 0.5f, .peak = 0.75f, .settle = 0.5f};
 constexpr float kXIconHeight = 0.5f;
 constexpr float kXLockShare = 0.75f;
 constexpr float kXIconZ = 21.f;
@@ -489,9 +488,7 @@ void Game1OutOf4::startHintTutorial() {
                                                          Vec2::ANCHOR_MIDDLE)) {
         const Size iconSize = icon->getContentSize();
         icon->setPosition(Vec2(size.width - iconSize.width, iconSize.height));
-        icon->runAction(engine::RepeatForever::create(
-            engine::Sequence::create(engine::ScaleTo::create(kContinuePulseHalf, kContinuePulseScale),
-                                     engine::ScaleTo::create(kContinuePulseHalf, 1.f))));
+        Utils::startPulse(icon, kContinuePulse);
         if (engine::Node* picture = icon->getChildByName("sprite")) picture->setGlobalZOrder(kTipsLabelZ);
         _hintBubble->addChild(icon, 10);
     }
@@ -499,7 +496,8 @@ void Game1OutOf4::startHintTutorial() {
 }
 
 void Game1OutOf4::triggerHintTutorial() {
-    if (!_hintBubble) return;
+    if (!_hintBubble || _hintStepRunning) return;
+    _hintStepRunning = true;
     // Shown once: showing again would fade the bubble in anew at every step.
     if (!_hintBubble->isVisible()) _hintBubble->setVisible(true);
     engine::Label* label = _hintBubble->getLabel();
@@ -565,6 +563,7 @@ void Game1OutOf4::triggerHintTutorial() {
             break;
         }
     }
+    _hintStepRunning = false;
     _hintStepDone();
 }
 

@@ -80,7 +80,10 @@ public:
     /// A tips bubble stands and the walk-through is before its last step.
     bool hintTutorialActive() const override;
     void startHintTutorial() override;
+    /// Runs the walk-through's next step, once: a call from inside a step
+    /// (its dialog's reveal) is the step itself and does nothing.
     void triggerHintTutorial() override;
+    bool hintTutorialRunning() const override { return _hintTutorialActive; }
 
     // --- state, for tests ------------------------------------------------------------
     const GameContent1OutOf4* getQuizContent() const { return _quizContent.get(); }
@@ -114,6 +117,7 @@ private:
 
     bool _hintTutorialActive = false;
     bool _hintStepReady = false;
+    bool _hintStepRunning = false;
     int _hintStep = 0;
     Speechbubble* _hintBubble = nullptr;  // child while the walk-through runs
     std::unique_ptr<GameContent1OutOf4> _quizContent;

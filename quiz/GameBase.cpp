@@ -88,8 +88,7 @@ constexpr int kFlyInZBase = 5;
 constexpr int kCarriedAvatarZ = 3;
 
 // Tile animations.
-constexpr float kTilePulseScale = 1.05f;
-constexpr float kTilePulseHalf = 0.75f;
+constexpr Utils::Pulse kTilePulse{.swell = 0.75f, .peak = 1.05f, .settle = 0.75f};
 constexpr float kSecondTilePulseDelay = 0.5f;
 constexpr float kPressScale = 0.85f;
 constexpr float kPressDown = 0.25f;
@@ -509,13 +508,7 @@ bool GameBase::onTouchBegan(engine::Touch* touch, engine::Event*) {
         if (_app == APP_TOPANSWER) {
             for (size_t i = 0; i < _tiles.size(); ++i) {
                 AnswerBox* tile = _tiles[i];
-                auto pulse = [tile] {
-                    engine::Action* action = engine::RepeatForever::create(
-                        engine::Sequence::create(engine::ScaleTo::create(kTilePulseHalf, kTilePulseScale),
-                                                 engine::ScaleTo::create(kTilePulseHalf, 1.f)));
-                    action->setTag(kTilePulseTag);
-                    tile->runAction(action);
-                };
+                auto pulse = [tile] { Utils::startPulse(tile, kTilePulse, kTilePulseTag); };
                 if (i == 0) {
                     pulse();
                 } else {
@@ -714,7 +707,9 @@ void GameBase::_reloadAction() {
     if (_timer) {
         _timer->setCurrentTime(0.f);
         _timer->toDefault();
+        if (_timeBonusBooked) _timer->setMaxTime(_timer->getDefaultMaxTime() + Nutbar::kTimeBonusSeconds);
     }
+    _timeBonusBooked = false;
     if (_timeBonusTutorialPending) return;
     _reloadAnimation();
     updateBoxes();
@@ -781,10 +776,7 @@ void GameBase::updateBoxes() {
 
 void GameBase::revertFeedbackToDefault() {
     _used5050 = false;
-    if (_boosterTime) {
-        _boosterTime->stopAllActions();
-        _boosterTime->setScale(1.f);
-    }
+    Utils::stopPulse(_boosterTime);
     if (_timer) _timer->resetBoosterFlag();
     if (_app == APP_QUIZ) {
         if (_booster5050) _booster5050->setVisible(true);

@@ -160,6 +160,10 @@ public:
     void checkBoosterAction();
     void startBoosterAnim();
     void setItemTimeBonusTutorial(bool on);
+    /// The item time bonus earned by the answer to task answered (0-4)
+    /// lands: the countdown gets its default length + 5 s. When the next task
+    /// has not begun yet (the combo hint holds the round), its start keeps it.
+    void applyItemTimeBonus(int answered);
     bool hintFeaturePossible() const;
 
     // --- getters ------------------------------------------------------------------------------
@@ -267,6 +271,8 @@ protected:
     bool _inputBlocked = true;
     bool _jokerTutorialShown = false;
     bool _timeBonusTutorialPending = false;
+    // A time bonus landed before the task it is for began.
+    bool _timeBonusBooked = false;
     bool _itemTimeBonus = false;
     bool _itemPointsBonus = false;
     bool _replay = false;

@@ -42,14 +42,13 @@ constexpr int kJokerMinLevel = 2;
 constexpr int kScreenLock = LockIds::kScreen;
 constexpr int kBoosterZ = 10;
 constexpr int kBadgeZ = 11;
+// The joker tutorial's pulse runs under tag 0, which ending the tutorial stops.
 constexpr int kPulseTag = 0;
 constexpr float kBubbleRaise = 1.1f;
 constexpr float kBubbleLift = 0.25f;
 constexpr float kJokerBubbleReset = 1.5f;
-constexpr float kJokerPulseScale = 0.75f;
-constexpr float kJokerPulseHalf = 0.5f;
-constexpr float kHalfTimePulseScale = 1.1f;
-constexpr float kHalfTimePulseHalf = 0.5f;
+constexpr Utils::Pulse kJokerPulse{.swell = 0.5f, .peak = 0.75f, .settle = 0.5f};
+constexpr Utils::Pulse kHalfTimePulse{.swell = 0.5f, .peak = 1.1f, .settle = 0.5f};
 constexpr float kQuizWobbleStop = 0.35f;
 constexpr float kComboShowDelay = 0.75f;
 constexpr float kComboBubbleGrow = 1.2f;
@@ -122,13 +121,11 @@ void GameBase::_endJokerTutorial(Button* joker, const std::string& badgeName) {
     if (engine::Node* fade = getChildByName(kJokerFadeName)) fade->removeFromParent();
     engine::Node* badge = getChildByName(badgeName);
     if (joker) {
-        joker->stopAllActionsByTag(kPulseTag);
-        joker->setScale(1.f);
+        Utils::stopPulse(joker, kPulseTag);
         joker->setLocalZOrder(kBoosterZ);
     }
     if (badge) {
-        badge->stopAllActionsByTag(kPulseTag);
-        badge->setScale(1.f);
+        Utils::stopPulse(badge, kPulseTag);
         badge->setLocalZOrder(kBadgeZ);
     }
     if (_timer) _timer->unpauseTimer();
@@ -153,11 +150,7 @@ void GameBase::checkBoosterAction() {
     if (!_tutorialBubble) return;
     if (_app == APP_QUIZ) {
         scheduleOnce(
-            [this](float) {
-                if (!_boosterTime) return;
-                _boosterTime->stopAllActions();
-                _boosterTime->setScale(1.f);
-            },
+            [this](float) { Utils::stopPulse(_boosterTime); },
             kQuizWobbleStop, "stopTimeWobble");
     }
     const int bubbleZ = _tutorialBubble->getLocalZOrder();
@@ -176,11 +169,7 @@ void GameBase::checkBoosterAction() {
     engine::Node* badge = getChildByName(_app == APP_TOPANSWER ? kBadgeTimeName : kBadge5050Name);
     for (engine::Node* node : {static_cast<engine::Node*>(joker), badge}) {
         if (!node) continue;
-        engine::Action* pulse = engine::RepeatForever::create(
-            engine::Sequence::create(engine::ScaleTo::create(kJokerPulseHalf, kJokerPulseScale),
-                                     engine::ScaleTo::create(kJokerPulseHalf, 1.f)));
-        pulse->setTag(kPulseTag);
-        node->runAction(pulse);
+        Utils::startPulse(node, kJokerPulse, kPulseTag);
         node->setLocalZOrder(bubbleZ);
     }
     _tutorialBubble->setPositionY(_tutorialBubble->getPosition().y + kBubbleLift * bubbleHeight);
@@ -190,9 +179,7 @@ void GameBase::checkBoosterAction() {
 
 void GameBase::startBoosterAnim() {
     if (!_boosterTime) return;
-    _boosterTime->runAction(engine::RepeatForever::create(
-        engine::Sequence::create(engine::ScaleTo::create(kHalfTimePulseHalf, kHalfTimePulseScale),
-                                 engine::ScaleTo::create(kHalfTimePulseHalf, 1.f))));
+    Utils::startPulse(_boosterTime, kHalfTimePulse);
 }
 
 void GameBase::_showComboHint() {
@@ -249,6 +236,13 @@ void GameBase::_dismissComboHint() {
         const Size size = _tutorialBubble->getContentSize();
         label->setPosition(Vec2(size.width / 2.f, size.height / 2.f));
     }
+}
+
+void GameBase::applyItemTimeBonus(int answered) {
+    if (!_timer) return;
+    _timer->setMaxTime(_timer->getDefaultMaxTime() + kTimeBonusSeconds);
+    const int task = _app == APP_TOPANSWER ? _pairIndex / 2 : _pairIndex;
+    _timeBonusBooked = task == answered;
 }
 
 void GameBase::setItemTimeBonusTutorial(bool on) {

@@ -80,9 +80,8 @@ constexpr int kExplainNuts = 4;
 // Timing (seconds).
 constexpr float kHeadlineDelay = 0.25f;
 constexpr float kHeadlineIn = 1.f;
-constexpr float kHeadlinePulse = 0.5f;
-constexpr float kHeadlinePulseLow = 0.85f;
-constexpr float kHeadlinePulseHigh = 1.15f;
+// The headline shrinks a little and swells a little, over and over.
+constexpr Utils::Pulse kHeadlinePulse{.swell = 0.5f, .peak = 0.85f, .settle = 0.5f, .rest = 1.15f};
 constexpr float kFirstRewardDelay = 1.5f;
 constexpr float kContainerMove = 0.5f;
 constexpr float kContainerScale = 0.8f;
@@ -414,10 +413,8 @@ void LevelupScene::_startAnimation() {
 }
 
 void LevelupScene::_startHeadlinePulse() {
-    using namespace engine;
     if (!_headline) return;
-    _headline->runAction(RepeatForever::create(
-        Sequence::create(ScaleTo::create(kHeadlinePulse, kHeadlinePulseLow), ScaleTo::create(kHeadlinePulse, kHeadlinePulseHigh))));
+    Utils::startPulse(_headline, kHeadlinePulse);
 }
 
 Node* LevelupScene::_targetIcon(LevelupReward reward) const {

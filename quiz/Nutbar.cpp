@@ -389,11 +389,11 @@ void Nutbar::_rightAnswer(Button* button, int slot) {
     if (_game && _game->getItemTimeBonus() && slot < kSlots - 1) {
         const bool tutorial = !Storage::read(kTimeBonusTutorialKey, false);
         if (tutorial) _game->setItemTimeBonusTutorial(true);
-        _timeBonusFlight(button, tutorial);
+        _timeBonusFlight(button, tutorial, slot);
     }
 }
 
-void Nutbar::_timeBonusFlight(Button* button, bool tutorial) {
+void Nutbar::_timeBonusFlight(Button* button, bool tutorial, int slot) {
     using namespace engine;
     Node* parent = getParent();
     if (!parent || !_game) return;
@@ -405,7 +405,7 @@ void Nutbar::_timeBonusFlight(Button* button, bool tutorial) {
     // Held: a reset may take the slot away before the flight starts.
     engine::RefPtr<Button> held(button);
     chicken->runAction(Sequence::create(
-        DelayTime::create(kTimeBonusDelay), CallFunc::create([this, chicken, held, tutorial, game, parent] {
+        DelayTime::create(kTimeBonusDelay), CallFunc::create([this, chicken, held, tutorial, game, parent, slot] {
             Button* button = held.get();
             Node* board = game->getChildByName(GameBase::kBoardName);
             Node* clock = board ? board->getChildByName(GameBase::kClockName) : nullptr;
@@ -438,7 +438,7 @@ void Nutbar::_timeBonusFlight(Button* button, bool tutorial) {
                               Sequence::create(DelayTime::create(kTimeBonusShrinkDelay),
                                                ScaleTo::create(kTimeBonusShrink, 0.2f)),
                               Sequence::create(DelayTime::create(kTimeBonusApply),
-                                               CallFunc::create([this] { _applyTimeBonus(); }))),
+                                               CallFunc::create([this, slot] { _applyTimeBonus(slot); }))),
                 CallFunc::create([clock, label] {
                     if (clock) clock->setGlobalZOrder(0.f);
                     if (label) label->setGlobalZOrder(0.f);
@@ -447,7 +447,7 @@ void Nutbar::_timeBonusFlight(Button* button, bool tutorial) {
         })));
 }
 
-void Nutbar::_applyTimeBonus() {
+void Nutbar::_applyTimeBonus(int slot) {
     using namespace engine;
     if (!_game || !_game->getItemTimeBonus()) return;
     Node* board = _game->getChildByName(GameBase::kBoardName);
@@ -461,7 +461,7 @@ void Nutbar::_applyTimeBonus() {
         label->runAction(Sequence::create(ScaleTo::create(kClockGrow, kClockScale),
                                           EaseSineIn::create(ScaleTo::create(kClockBack, 1.f))));
     }
-    if (TimerNode* timer = _game->getTimer()) timer->setMaxTime(timer->getDefaultMaxTime() + kTimeBonusSeconds);
+    _game->applyItemTimeBonus(slot);
 }
 
 void Nutbar::_endCheck(int slot) {
@@ -630,9 +630,10 @@ bool Nutbar::dialogVisible() const {
 }
 
 void Nutbar::openDialog(int slot) {
-    if (!_game || !_game->hintFeaturePossible() || !_featureEnabled || !_dialog) return;
+    if (_openingDialog || !_game || !_game->hintFeaturePossible() || !_featureEnabled || !_dialog) return;
     TipsGame* tips = _tipsGame();
     if (!tips || slot < 0 || slot >= static_cast<int>(_slotButtons.size())) return;
+    _openingDialog = true;
     if (!_dialog->isVisible()) {
         // Put back on closing: a dialog opened while the board was busy (a
         // tile animating, a time-out) must not start the countdown again.
@@ -687,6 +688,7 @@ void Nutbar::openDialog(int slot) {
     _dialog->setAnswer(tips->getAnswer(slot));
     _dialog->start();
     _game->pauseTimer();
+    _openingDialog = false;
 }
 
 void Nutbar::closeDialog() {
@@ -704,7 +706,10 @@ void Nutbar::closeDialog() {
         [this](float) {
             if (_dialog) _dialog->setCloseCallback([this] { closeDialog(); });
             TipsGame* game = _tipsGame();
-            if (game && game->hintTutorialActive()) game->triggerHintTutorial();
+            // Tips that came from a purchase or a video reveal the answer in
+            // place of the free offer; the walk-through's last step then
+            // follows this closing.
+            if (game && game->hintTutorialRunning()) game->triggerHintTutorial();
         },
         kCloseRearm, kCloseRearmKey);
 }

@@ -55,6 +55,8 @@ public:
         virtual ~TipsGame() = default;
         virtual bool gameFinished() const = 0;
         virtual bool hintTutorialActive() const = 0;
+        /// The walk-through has not ended yet (its last step may still be due).
+        virtual bool hintTutorialRunning() const { return hintTutorialActive(); }
         virtual void startHintTutorial() = 0;
         virtual void triggerHintTutorial() = 0;
         /// Question and right answer of task i (0-4).
@@ -146,8 +148,9 @@ private:
     void _growSolved(int n);
     void _rightAnswer(Button* button, int slot);
     void _wrongAnswer(Button* button, int slot, bool tappable, engine::Node* lockIcon);
-    void _timeBonusFlight(Button* button, bool tutorial);
-    void _applyTimeBonus();
+    void _timeBonusFlight(Button* button, bool tutorial, int slot);
+    /// The bonus earned by the answer in slot lands on the countdown.
+    void _applyTimeBonus(int slot);
     void _endCheck(int slot);
     void _startTipsTutorial(Button* button, engine::Node* lockIcon);
     void _freeTips();
@@ -175,6 +178,8 @@ private:
     GameBase* _game = nullptr;
     engine::RefPtr<engine::EventListenerCustom> _adsListener;
     bool _videoRequested = false;
+    // openDialog runs: the walk-through's own opening of the dialog inside it is the same opening.
+    bool _openingDialog = false;
     // What the dialog found when it opened, put back when it closes.
     bool _openedBusy = false;
     bool _timerWasPaused = false;

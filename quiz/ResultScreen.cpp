@@ -132,10 +132,9 @@ constexpr float kBounceUp = 0.05f;
 constexpr float kBounceDown = 0.03f;
 constexpr float kTutUnlockDelay = 0.5f;
 constexpr float kLeaveFallback = 3.f;
-constexpr float kPulseUp = 0.5f;
-constexpr float kPulseHigh = 1.05f;
-constexpr float kPulseLow = 0.95f;
-constexpr float kPulsePause = 1.f;
+// The replay button breathes, then rests; the continue button rests first.
+constexpr Utils::Pulse kReplayPulse{.swell = 0.5f, .peak = 1.05f, .settle = 0.5f, .rest = 0.95f, .pause = 1.f};
+constexpr Utils::Pulse kContinuePulse{.swell = 0.5f, .peak = 1.05f, .settle = 0.5f, .lead = 1.f};
 
 constexpr int kRatingLevel = 3;
 constexpr int kRatingNuts = 4;
@@ -164,17 +163,6 @@ constexpr BonusPictures kBonusPictures[ResultScreen::kBonusCount] = {
 
 void play(const char* sound, float volume = 1.f) {
     vn::SoundEngine::play(sound, false, volume);
-}
-
-engine::Action* pulse(bool replay) {
-    using namespace engine;
-    if (replay) {
-        return RepeatForever::create(Sequence::create(ScaleTo::create(kPulseUp, kPulseHigh),
-                                                      ScaleTo::create(kPulseUp, kPulseLow),
-                                                      DelayTime::create(kPulsePause)));
-    }
-    return RepeatForever::create(Sequence::create(DelayTime::create(kPulsePause), ScaleTo::create(kPulseUp, kPulseHigh),
-                                                  ScaleTo::create(kPulseUp, 1.f)));
 }
 
 engine::FiniteTimeAction* rowPop() {
@@ -291,15 +279,11 @@ void ResultScreen::_initButtons() {
             }
             content->addChild(_replayCoinIcon, 1, "icon");
             _replayButton->setOnClick([this] { _restartGame(); });
-            _replayPulse = pulse(true);
-            _replayPulse->setTag(kPulseTag);
             addChild(_replayButton, kReplayZ, kReplayButtonName);
         }
         _continueButton = make("game/Btn_Pink.png", kContinueText, &_continueLabel);
         if (_continueButton) {
             _continueButton->setOnClick([this] { quitFirstScreen(); });
-            _continuePulse = pulse(false);
-            _continuePulse->setTag(kPulseTag);
             addChild(_continueButton, kContinueZ, kContinueButtonName);
         }
     }
@@ -560,15 +544,15 @@ engine::Node* ResultScreen::createIconForExtraReward(SlotGame::ExtraRewards kind
 
 // --- first screen --------------------------------------------------------------------------------
 
-void ResultScreen::_startPulse(Button* button, engine::Action* action) {
-    if (!button || !action) return;
-    if (button->getActionByTag(action->getTag())) return;
-    button->runAction(action);
+void ResultScreen::_startPulse(Button* button) {
+    if (!button || Utils::isPulsing(button, kPulseTag)) return;
+    Utils::startPulse(button, button == _replayButton ? kReplayPulse : kContinuePulse, kPulseTag);
 }
 
 void ResultScreen::_stopPulses() {
-    if (_replayButton && _replayPulse) _replayButton->stopAction(_replayPulse.get());
-    if (_continueButton && _continuePulse) _continueButton->stopAction(_continuePulse.get());
+    // Stopped where they are: the buttons' own scaling takes over from there.
+    for (Button* button : {_replayButton, _continueButton})
+        if (button) button->stopAllActionsByTag(kPulseTag);
 }
 
 void ResultScreen::_startMotivation() {
@@ -704,28 +688,28 @@ void ResultScreen::startAnimation() {
 
     const float c = _replayButton ? _replayButton->getScaleX() : 1.f;
     const float height = _buttonHeight();
-    auto showButton = [&](Button* button, engine::Action* pulseAction) {
+    auto showButton = [&](Button* button) {
         return Sequence::create(
             DelayTime::create(p),
             Spawn::create(ScaleTo::create(kButtonGrow, kButtonOvershoot * c), MoveBy::create(kButtonGrow, Vec2(0.f, 0.1f * height))),
             Spawn::create(ScaleTo::create(kButtonSettle, c), MoveBy::create(kButtonSettle, Vec2(0.f, -0.2f * height))),
-            CallFunc::create([this, button, pulseAction] {
+            CallFunc::create([this, button] {
                 button->unlock(kLockId);
-                _startPulse(button, pulseAction);
+                _startPulse(button);
             }));
     };
     if (_replayButton) {
         _replayButton->setScale(0.f);
         if (Storage::read("first_game_done", false)) {
             // Five nuts leave nothing to replay: the button stays hidden and locked.
-            if (_nuts < kNutCount) _replayButton->runAction(showButton(_replayButton, _replayPulse.get()));
+            if (_nuts < kNutCount) _replayButton->runAction(showButton(_replayButton));
         } else {
             Storage::writeToCacheOnly("first_game_done", true);
         }
     }
     if (_continueButton) {
         _continueButton->setScale(0.f);
-        _continueButton->runAction(showButton(_continueButton, _continuePulse.get()));
+        _continueButton->runAction(showButton(_continueButton));
     }
 }
 
@@ -999,6 +983,8 @@ void ResultScreen::updateTut() {
     if (engine::Label* label = _tutorialBubble->getLabel()) label->setString(kBerryAnnounceNextText);
     _tutorialBubble->setPosition(_tutorialBubble->getPosition() +
                                  Vec2(0.f, kAnnounceRise * _tutorialBubble->getContentSize().height));
+    // Hidden only while it changes: the second announcement is meant to be read.
+    _tutorialBubble->setVisible(true);
     Button* button = _continueButton;
     scheduleOnce([button](float) { button->unlock(kLockId); }, kTutUnlockDelay, kTutUnlockKey);
     _continueButton->setVisible(true);

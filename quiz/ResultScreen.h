@@ -226,7 +226,8 @@ private:
     Navi* _navi() const;
     void _startMotivation();
     void _stopMotivation();
-    void _startPulse(Button* button, engine::Action* pulse);
+    /// Starts the button's pulse unless it runs already.
+    void _startPulse(Button* button);
     void _stopPulses();
     void _replaceScene(bool levelUp);
     float _buttonHeight() const;
@@ -238,8 +239,6 @@ private:
     Speechbubble* _tryAgainBubble = nullptr;     // child
     int _bonusSlotsAvailable = 0;
     engine::RefPtr<engine::Action> _motivationAction;
-    engine::RefPtr<engine::Action> _replayPulse;
-    engine::RefPtr<engine::Action> _continuePulse;
     Speechbubble* _tutorialBubble = nullptr;  // child, or null
     bool _berryTutorial = false;
     int _state = STATE_FIRST;

@@ -76,9 +76,7 @@ constexpr float kAvatarEase = 0.5f;
 constexpr float kLeaveTimeScale = 1.5f;
 constexpr float kPositiveSoundDelay = 0.5f;
 constexpr float kLabelDropTime = 1.f;
-constexpr float kLabelPulsePause = 0.1f;
-constexpr float kLabelPulse = 0.5f;
-constexpr float kLabelPulseScale = 1.05f;
+constexpr Utils::Pulse kLabelPulse{.swell = 0.5f, .peak = 1.05f, .settle = 0.5f, .lead = 0.1f};
 constexpr float kPressDuration = 0.1f;
 constexpr float kRatePressedScale = 0.85f;
 constexpr float kStarPressedScale = 0.9f;
@@ -88,14 +86,9 @@ constexpr float kStarPopDown = 0.1f;
 constexpr float kStarPopScale = 1.1f;
 constexpr float kStarPulseFirst = 1.1f;
 constexpr float kStarPulseStep = 0.2f;
-constexpr float kStarPulseUp = 0.2f;
-constexpr float kStarPulsePause = 0.8f;
-constexpr float kStarPulseDown = 0.2f;
-constexpr float kStarPulseScale = 1.2f;
+constexpr Utils::Pulse kStarPulse{.swell = 0.2f, .peak = 1.2f, .settle = 0.2f, .hold = 0.8f};
 constexpr float kInitStars = 0.8f;
-constexpr float kFiveStarPulse = 0.5f;
-constexpr float kFiveStarHigh = 1.05f;
-constexpr float kFiveStarLow = 0.95f;
+constexpr Utils::Pulse kFiveStarPulse{.swell = 0.5f, .peak = 1.05f, .settle = 0.5f, .rest = 0.95f};
 constexpr float kExitLabelUp = 0.3f;
 constexpr float kExitButtonsPause = 0.1f;
 constexpr float kExitButtonsOut = 0.3f;
@@ -123,11 +116,8 @@ void play(const char* name) { vn::SoundEngine::play(name, false, 1.f); }
 /// After delay the star pulses forever (a forever action cannot sit inside a sequence).
 void startStarPulse(Node* star, float delay) {
     using namespace engine;
-    star->runAction(Sequence::create(DelayTime::create(delay), CallFunc::create([star] {
-                                         star->runAction(RepeatForever::create(Sequence::create(
-                                             ScaleTo::create(kStarPulseUp, kStarPulseScale), DelayTime::create(kStarPulsePause),
-                                             ScaleTo::create(kStarPulseDown, 1.f))));
-                                     })));
+    star->runAction(Sequence::create(DelayTime::create(delay),
+                                     CallFunc::create([star] { Utils::startPulse(star, kStarPulse); })));
 }
 
 engine::Label* whiteLabel(const std::string& text, float fontSize) {
@@ -259,9 +249,7 @@ void ResultScreen::_initRatingScreen() {
     if (Label* label = whiteLabel("Bewerte uns!", kLabelFontUnits * UI_UNIT)) {
         label->setPosition(Vec2(0.5f * w, kLabelY * h + kLabelDrop * h));
         label->runAction(MoveBy::create(kLabelDropTime, Vec2(0.f, -kLabelDrop * h)));
-        label->runAction(RepeatForever::create(Sequence::create(DelayTime::create(kLabelPulsePause),
-                                                                ScaleTo::create(kLabelPulse, kLabelPulseScale),
-                                                                ScaleTo::create(kLabelPulse, 1.f))));
+        Utils::startPulse(label, kLabelPulse);
         overlay->addChild(label, kRateLabelZ, kRateLabelName);
     }
 
@@ -372,13 +360,9 @@ void ResultScreen::_setRatingStars(int index) {
     }
     if (!rateButton) return;
     if (_rating == kStarCount) {
-        if (rateButton->getNumberOfRunningActions() == 0) {
-            rateButton->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(kFiveStarPulse, kFiveStarHigh),
-                                                                         ScaleTo::create(kFiveStarPulse, kFiveStarLow))));
-        }
+        if (!Utils::isPulsing(rateButton)) Utils::startPulse(rateButton, kFiveStarPulse);
     } else {
-        rateButton->stopAllActions();
-        rateButton->setScale(1.f);
+        Utils::stopPulse(rateButton);
     }
 }
 

@@ -30,8 +30,7 @@ constexpr float kButtonHeight = 0.15f;
 constexpr float kButtonPressDuration = 0.1f;
 constexpr float kButtonPressedScale = 1.15f;
 constexpr int kButtonPriority = -1;
-constexpr float kButtonPulse = 0.75f;
-constexpr float kButtonPulseScale = 1.1f;
+constexpr Utils::Pulse kButtonPulse{.swell = 0.75f, .peak = 1.1f, .settle = 0.75f};
 constexpr float kSkeletonWidth = 0.8f;
 constexpr float kSkeletonDrop = 0.75f;
 constexpr float kDropTime = 2.f;
@@ -104,8 +103,7 @@ void TutorialStart::_initTutorialStart() {
     if (_playButton) {
         _playButton->setPosition(Vec2(w / 2.f, content->getContentSize().height));
         _playButton->setVisible(false);
-        _playButton->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(kButtonPulse, kButtonPulseScale),
-                                                                      ScaleTo::create(kButtonPulse, 1.f))));
+        Utils::startPulse(_playButton, kButtonPulse);
         addChild(_playButton, kButtonZ, kButtonName);
     }
 

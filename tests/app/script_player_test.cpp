@@ -106,6 +106,14 @@ protected:
         secret->setVisible(false);
         scene->addChild(secret);
 
+        // Laid out below the bottom edge, where no finger reaches.
+        Node* below = Node::create();
+        below->setName("below");
+        below->setContentSize(Size(100.f, 50.f));
+        below->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+        below->setPosition(360.f, -60.f);
+        scene->addChild(below);
+
         Node* hiddenParent = Node::create();
         hiddenParent->setName("box");
         hiddenParent->setVisible(false);
@@ -372,7 +380,10 @@ TEST_F(ScriptPlayerTest, FailedChecksStopWithStatusOneAndTheLine) {
         {"expect-text Versteckt", "no visible label"},
         {"expect-text Willkommen", "no visible label"},  // the whole text, not a part
         {"tap @nothing", "no node"},
-        {"tap secret", "not visible"},
+        {"tap secret", "Node 'secret' at (0.0, 0.0) is hidden"},
+        {"tap box/inner", "Label 'inner' at (0.0, 0.0) is inside the hidden Node 'box'"},
+        {"tap below", "Node 'below' at (360.0, -60.0) lies outside the 720x1280 frame"},
+        {"tap @below", "lies outside the 720x1280 frame"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -219,6 +219,18 @@ TEST_F(ExpBarTest, TouchesDoNothingWhereThePreviewMustNotOpen) {
         EXPECT_FALSE(navi->getExpBar()->isActive());
     }
     {
+        SCOPED_TRACE("the top level: no level comes after it to announce");
+        setProfile({.xp = xpAt(User::kMaxLevel)});
+        ASSERT_EQ(User::getLevel(), User::kMaxLevel);
+        Navi* navi = showBars(Navi::kTypeDefault);
+        EXPECT_FALSE(navi->getExpBar()->isPreviewEnabled());
+        harness.tap(onBar(navi->getExpBar()));
+        navi->getExpBar()->openPreview();
+        harness.advance(0.7);
+        EXPECT_FALSE(navi->getExpBar()->isActive());
+        EXPECT_FALSE(navi->getExpBar()->getPreviewContainer()->isVisible());
+    }
+    {
         SCOPED_TRACE("a game screen never enables it");
         setProfile({.xp = xpAt(6)});
         Navi* navi = showBars(Navi::kTypeGame);

@@ -12,6 +12,9 @@
 namespace lobbytest {
 namespace {
 
+/// The lobby's name for its category board.
+constexpr const char* kBoardName = "categoryView";
+
 class LobbyCategoryTest : public LobbyTest {
 protected:
     /// A lobby whose board has been made (it comes 0.1 s after the lobby).
@@ -81,6 +84,60 @@ TEST_F(LobbyCategoryTest, TheSquirrelTapOpensAndClosesTheBoard) {
     EXPECT_NEAR(avatar->getPositionX(), home.x, 0.5f);
     EXPECT_NEAR(avatar->getPositionY(), home.y, 0.5f);
     EXPECT_NEAR(avatar->getScale(), homeScale, 1e-4f);
+}
+
+// A berry refilled by the clock while the squirrel is away being re-dressed,
+// or while it stands small in the middle of the open board, wakes it only
+// once it is back: the lobby frees itself again and the squirrel stands at
+// home in its full size.
+TEST_F(LobbyCategoryTest, ARefillWakesTheSquirrelOnlyOnceTheReDressOrTheBoardHasItBack) {
+    for (const bool redress : {true, false}) {
+        SCOPED_TRACE(redress ? "during the re-dress" : "with the board open");
+        setProfile({.level = 5, .energy = 5, .sinceRefill = GAME_TIME_PER_ENERGY - 2});
+        quietEntry();
+        Storage::write(Lobby::kCategoryItemKey, true);
+        Lobby* lobby = showLobby();
+        game.advance(0.2);
+        CategoryProgress* board = lobby->getCategoryView();
+        ASSERT_NE(board, nullptr);
+        tapAvatar(lobby);
+        game.advance(1.0);
+        ASSERT_TRUE(board->isActive());
+        Avatar* before = lobby->getAvatar();
+        const float smallScale = before->getScale();
+        const engine::Vec2 middle = before->getPosition();
+        if (redress) {
+            board->categoryInfo(CAT_ALLGEMEIN);
+            game.advance(0.3);
+            CategoryPopup* popup = board->getPopup();
+            ASSERT_TRUE(popup->isVisible());
+            // Category 0's cloth tile (its second), owned: a tap wears it.
+            Storage::write("shopitem_" + std::to_string(popup->getTileItems().at(1)), true);
+            popup->setItemCategory(CAT_ALLGEMEIN);
+            ASSERT_TRUE(game.tap(std::string(kBoardName) + "/" + CategoryProgress::kPopupName + "/" +
+                                 CategoryPopup::kTilePrefix + "1"));
+            game.advance(0.5);
+            ASSERT_FALSE(popup->isVisible()) << "the popup closes as the squirrel goes to dress";
+        }
+
+        game.advance(2.0);
+        ASSERT_EQ(User::getEnergy(), 6) << "the clock refilled a berry";
+        EXPECT_EQ(lobby->getAvatar(), before) << "the squirrel is not taken from the re-dress or the board";
+        EXPECT_FLOAT_EQ(lobby->getAvatar()->getScale(), smallScale) << "no full-size squirrel over the plates";
+        game.advance(5.0);
+        EXPECT_FALSE(lobby->getNavi()->getGameButton()->isLocked()) << "the re-dress freed the lobby";
+        EXPECT_EQ(lobby->getAvatar()->getPosition(), middle) << "back in the board's middle";
+        tapAvatar(lobby);
+        game.advance(1.0);
+        ASSERT_FALSE(board->isActive());
+        Avatar* after = lobby->getAvatar();
+        ASSERT_NE(after, nullptr);
+        EXPECT_NE(after, before) << "woken";
+        EXPECT_EQ(after->getPosition(), after->getDefaultPosition());
+        EXPECT_FLOAT_EQ(after->getScale(), after->getDefaultScale());
+        EXPECT_FALSE(lobby->getNavi()->getGameButton()->isLocked());
+        EXPECT_FALSE(lobby->getNavi()->getShopButton()->isLocked());
+    }
 }
 
 // The board opened while the corner buttons still fly in: they still leave

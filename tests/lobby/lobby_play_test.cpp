@@ -1,10 +1,12 @@
 // The lobby's play road, shop button, squirrel taps and wake-up.
 
 #include <map>
+#include <utility>
 
 #include "engine/core/Random.h"
 #include "foundation/Button.h"
 #include "foundation/DialogBase.h"
+#include "lobby/Achievements.h"
 #include "lobby/LeaveGameDialog.h"
 #include "lobby/QuestView.h"
 #include "quiz/GameBase.h"
@@ -18,6 +20,50 @@ namespace {
 constexpr double kRoadSeconds = 1.35 + 0.55 + 0.1;
 
 class LobbyPlayTest : public LobbyTest {};
+
+GameHarness::Options tablet() {
+    GameHarness::Options options;
+    options.frameSize = engine::Size(1536.f, 2048.f);
+    options.dpi = 264.f;
+    return options;
+}
+
+class TabletLobbyTest : public LobbyTest {
+protected:
+    TabletLobbyTest() : LobbyTest(tablet()) {}
+};
+
+// The tablet's top bar names the squirrel by its title of right answers.
+TEST_F(TabletLobbyTest, TheTopBarShowsTheAvatarTitleOnceThereIsOne) {
+    ASSERT_TRUE(Utils::isWidescreen());
+    const struct {
+        int answers;
+        const char* title;
+    } cases[] = {{0, ""}, {10, ""}, {11, "Rätsel-Anfänger"}, {60, "Aufsteigender Rätsler"}, {120, "Nuss-Schüler"}};
+    // Left and right ends of a node's content on the screen.
+    const auto ends = [](const engine::Node* node) {
+        return std::pair(node->convertToWorldSpace(engine::Vec2::ZERO).x,
+                         node->convertToWorldSpace(engine::Vec2(node->getContentSize().width, 0.f)).x);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers);
+        setProfile({.level = 3});
+        quietEntry();
+        Achievements::set(Achievements::ANSWERS, c.answers);
+        Lobby* lobby = showLobby();
+        engine::Node* title = game.findNode("_navi/_coinsEnergyBG/naviAchTitle");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(textOf(title), c.title);
+        EXPECT_TRUE(Utils::isNodeVisibleInSceneGraph(title));
+        EXPECT_EQ(lobby->getNavi()->getChildByName("_coinsEnergyBG"), title->getParent());
+        // Between the counters, over neither of their icons.
+        const engine::Node* berry = game.findNode("_navi/_energyContainer/_container/_content/energyIcon");
+        const engine::Node* coin = game.findNode("_navi/_coinsContainer/_container/_content/coinsIcon");
+        ASSERT_TRUE(berry && coin);
+        EXPECT_GT(ends(title).first, ends(berry).second);
+        EXPECT_LT(ends(title).second, ends(coin).first);
+    }
+}
 
 TEST_F(LobbyPlayTest, APlayPressSpendsOneBerryFliesItAndStartsARoundWithTheSquirrel) {
     setProfile({.level = 1, .energy = 5, .maxEnergy = 10, .sinceRefill = 100});

@@ -8,7 +8,10 @@
 namespace sharetest {
 namespace {
 
-TEST(ShareRatingTest, RatingStepsInWholeNumbers) {
+// Each step needs a ratio above its bound: exactly 80 % is still "nussig",
+// exactly a half "muffig", exactly 30 % "schwach" (whole numbers, so no
+// rounding error decides).
+TEST(ShareRatingTest, RatingStepsLieStrictlyAboveTheirBounds) {
     const struct {
         int right;
         int wrong;
@@ -18,12 +21,14 @@ TEST(ShareRatingTest, RatingStepsInWholeNumbers) {
         {0, 0, "schwach", "categoryprogress/Progress_red.png"},
         {0, 5, "schwach", "categoryprogress/Progress_red.png"},
         {2, 8, "schwach", "categoryprogress/Progress_red.png"},
-        {3, 7, "muffig", "categoryprogress/Progress_yellow.png"},
-        {1, 1, "nussig", "categoryprogress/Progress_blue.png"},
+        {3, 7, "schwach", "categoryprogress/Progress_red.png"},
+        {31, 69, "muffig", "categoryprogress/Progress_yellow.png"},
+        {1, 1, "muffig", "categoryprogress/Progress_yellow.png"},
+        {51, 49, "nussig", "categoryprogress/Progress_blue.png"},
         {79, 21, "nussig", "categoryprogress/Progress_blue.png"},
-        // Exactly 80 %: the higher step, not a rounding error below it.
-        {4, 1, "nusstastisch", "categoryprogress/Progress_green.png"},
-        {8, 2, "nusstastisch", "categoryprogress/Progress_green.png"},
+        {4, 1, "nussig", "categoryprogress/Progress_blue.png"},
+        {8, 2, "nussig", "categoryprogress/Progress_blue.png"},
+        {81, 19, "nusstastisch", "categoryprogress/Progress_green.png"},
         {5, 0, "nusstastisch", "categoryprogress/Progress_green.png"},
         {-4, -1, "schwach", "categoryprogress/Progress_red.png"},
     };
@@ -32,7 +37,8 @@ TEST(ShareRatingTest, RatingStepsInWholeNumbers) {
         EXPECT_EQ(rating.word, c.word) << c.right << "/" << c.wrong;
         EXPECT_EQ(rating.arcPicture, c.arc) << c.right << "/" << c.wrong;
     }
-    EXPECT_EQ(CategoryProgress::getRating(4, 1).color, engine::Color3B(37, 158, 51));
+    EXPECT_EQ(CategoryProgress::getRating(4, 1).color, engine::Color3B(73, 186, 217));
+    EXPECT_EQ(CategoryProgress::getRating(5, 0).color, engine::Color3B(37, 158, 51));
     EXPECT_FLOAT_EQ(CategoryProgress::getRatio(0, 0), 0.f);
     EXPECT_FLOAT_EQ(CategoryProgress::getRatio(4, 1), 0.8f);
 }
@@ -128,7 +134,7 @@ TEST_F(ShareBoardTest, ImportedZeroIsNotOwned) {
 
 TEST_F(ShareBoardTest, SlideInExplainsOnceAndPlatesWaitForTheSlide) {
     setProfile(3, 0);
-    setAnswers(0, 3, 1);
+    setAnswers(0, 4, 1);  // exactly 80 %: "nussig", not yet the top step
     Lobby* lobby = showLobby();
     CategoryProgress* board = addBoard(lobby);
     const float parked = board->getPlates()[0]->getPositionX();

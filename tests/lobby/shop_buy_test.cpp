@@ -9,7 +9,9 @@
 #include "foundation/Globals.h"
 #include "foundation/ShopConfig.h"
 #include "lobby/CategoryProgress.h"
+#include "lobby/QuizShare.h"
 #include "tests/support/KillSteps.h"
+#include "tests/support/engine/LogCapture.h"
 
 namespace shoptest {
 namespace {
@@ -121,6 +123,26 @@ TEST_F(ShopBuyTest, AnEnergyItemRaisesCapAndEnergyOnce) {
     game.advance(kPurchaseTime);
     EXPECT_EQ(savedInt("maxEnergy"), 11);
     EXPECT_EQ(savedInt("energy"), 6);
+}
+
+// Items of no quiz category (duel and quest rewards, the crown) ask for no
+// category picture, neither in their rows nor in the dialog; a category's
+// item shows its own.
+TEST_F(ShopBuyTest, ItemsOfNoCategoryAskForNoCategoryPicture) {
+    engine::testing::LogCapture log;
+    setProfile({.level = 50, .coins = 5000, .questPoints = 50});
+    Shop* shop = showShop();
+    for (const int id : {0, 37}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(SHOP->selectItem(id));
+        const bool none = SHOP->quizCategory == CAT_NONE;
+        EXPECT_EQ(none, id == 37) << "item 0 is a category's hat, item 37 a quest reward";
+        ShopDialog* dialog = buy(shop, id);
+        game.advance(0.1 * 30 + 1.05 + 1.0);
+        EXPECT_EQ(dialog->getCategorySquare()->getChildByName(Utils::kPictureName) == nullptr, none);
+        closeAfterPurchase(dialog);
+    }
+    EXPECT_FALSE(log.contains("categorys/")) << log.joined();
 }
 
 // The last page after a purchase shows the category board; the bought hat
@@ -338,6 +360,37 @@ TEST_F(ShopBuyTest, ASecondBackgroundTakesTheFirstOnesPlace) {
     game.advance(0.2);
     forest->trigger();
     EXPECT_EQ(Storage::read("background", -9), 0);
+}
+
+// The card comes half a second after the rows begin to slide away and leaves
+// a tenth of a second after they begin to come back, also once a new
+// background has rebuilt it.
+TEST_F(ShopBuyTest, TheShareCardWaitsForTheRowsAlsoAfterANewBackground) {
+    setProfile({.level = 50, .questPoints = 50}, {41});
+    Shop* shop = showShop();
+    QuizShare* share = shop->getShare();
+    ASSERT_NE(share, nullptr);
+    for (const bool newBackground : {false, true}) {
+        SCOPED_TRACE(newBackground ? "after a new background" : "as the shop built it");
+        if (newBackground) {
+            shop->getRowForItem(41)->trigger();
+            game.advance(2.0);
+            closeDialog(shop->getDialog());
+        }
+        share->start();
+        game.advance(0.4);
+        EXPECT_FALSE(share->isVisible()) << "the rows are still on their way out";
+        game.advance(0.2);
+        EXPECT_TRUE(share->isVisible());
+        game.advance(1.0);
+        share->waitForSaving();
+        share->close();
+        game.advance(0.05);
+        EXPECT_TRUE(share->isVisible()) << "the rows begin to come back first";
+        game.advance(0.3);
+        EXPECT_FALSE(share->isVisible());
+        game.advance(0.5);
+    }
 }
 
 // A kill between any two steps of a purchase: the save file holds either the

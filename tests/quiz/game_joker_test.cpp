@@ -4,6 +4,8 @@
 
 #include "engine/nodes/Label.h"
 #include "foundation/Button.h"
+#include "foundation/Globals.h"
+#include "foundation/ShopConfig.h"
 #include "foundation/Speechbubble.h"
 #include "foundation/Storage.h"
 #include "foundation/User.h"
@@ -124,6 +126,32 @@ TEST_F(GameRoundTest, ItemTimeBonusHintHoldsTheNextPairUntilATap) {
     game.advance(kPairSeconds);
     EXPECT_EQ(scene->getPairIndex(), 4);
     EXPECT_FLOAT_EQ(scene->getTimer()->getMaxTime(), 12.f);
+}
+
+// The fourth right answer's time bonus lands while the combo hint holds the
+// round; the fifth pair still gets its 5 s more when the hint is tapped away.
+TEST_F(GameRoundTest, TheComboHintKeepsTheTimeBonusOfTheNextPair) {
+    Storage::write("tutorial_combo", false);
+    Storage::write("tutorial_item_time_bonus", true);
+    for (int id = 0; id < SHOP->count; ++id) {
+        if (SHOP->selectItem(id) && SHOP->bonusType == ShopConfig::BONUS_TIME)
+            Storage::write(User::shopItemKey(id), true);
+    }
+    GameBase* scene = startOpenRound();
+    ASSERT_TRUE(scene->getItemTimeBonus());
+    for (int pair = 0; pair < 4; ++pair) {
+        ASSERT_NE(rightTag(scene), 0);
+        tapTile(scene, rightTag(scene));
+        game.advance(kPairSeconds);
+    }
+    // The hint waits for a tap; the fourth answer's bonus has landed meanwhile.
+    game.advance(3.0);
+    ASSERT_TRUE(scene->getTutorialBubble()->isVisible());
+    EXPECT_EQ(scene->getPairIndex(), 6);
+    game.tap(engine::Vec2(360.f, 640.f));
+    game.advance(1.5);
+    EXPECT_EQ(scene->getPairIndex(), 8);
+    EXPECT_FLOAT_EQ(scene->getTimer()->getMaxTime(), 17.f) << "the default 12 s + 5 s";
 }
 
 }  // namespace

@@ -9,10 +9,14 @@
 
 #include "engine/core/Director.h"
 #include "foundation/Avatar.h"
+#include "foundation/Button.h"
+#include "foundation/Globals.h"
 #include "foundation/Navi.h"
 #include "foundation/Storage.h"
 #include "foundation/User.h"
+#include "foundation/Utils.h"
 #include "lobby/Lobby.h"
+#include "lobby/QuestView.h"
 #include "quiz/LevelupScene.h"
 #include "tests/quiz/result_fixture.h"
 #include "tests/support/GameHarness.h"
@@ -205,7 +209,34 @@ TEST_F(LevelupTest, ATapDuringTheBonusGameRewardDoesNothing) {
     EXPECT_EQ(game.runningSceneType(), "LevelupScene");
 }
 
-class LevelupRoundTest : public resulttest::ResultTest {};
+class LevelupRoundTest : public resulttest::ResultTest {
+protected:
+    /// From the level-up scene on: the lobby comes and its bottom bar slides
+    /// up; the first shop visit's tutorial asks for the shop, or the new
+    /// level's teaser is tapped through; then a tap where the shop button
+    /// stands opens the shop.
+    void expectTheLobbysShopOpensByATap() {
+        for (double t = 0.0; t < 40.0 && game.runningSceneType() != "Lobby"; t += kFrame) game.advance(kFrame);
+        ASSERT_EQ(game.runningSceneType(), "Lobby");
+        game.advance(1.0);
+        auto* lobby = game.runningSceneAs<Lobby>();
+        ASSERT_NE(lobby, nullptr);
+        if (!Storage::read("tut_back_first", false)) {
+            EXPECT_NE(lobby->getChildByName(Lobby::kTutorialBubbleName), nullptr) << "the shop tutorial is due";
+            EXPECT_TRUE(Utils::isPulsing(lobby->getNavi()->getShopButton())) << "the shop button pulses";
+        } else {
+            EXPECT_NE(lobby->getTeaserBubble(), nullptr) << "the new level's teaser is due";
+            for (int page = 0; page < 10 && lobby->getTeaserBubble(); ++page) {
+                game.tap(engine::Vec2(0.5f * DISPLAY_WIDTH, 0.5f * DISPLAY_HEIGHT));
+                game.advance(1.0);
+            }
+            ASSERT_EQ(lobby->getTeaserBubble(), nullptr);
+        }
+        ASSERT_TRUE(game.tap("_navi/_shopNode"));
+        game.advance(0.3);
+        EXPECT_EQ(game.runningSceneType(), "Shop");
+    }
+};
 
 // The round's experience, the level rise it makes and its coins are one
 // save: never the experience of a new level without the level-up to show.
@@ -251,8 +282,39 @@ TEST_F(LevelupRoundTest, ARoundThatRaisesTheLevelLeadsToTheLevelUpSceneAndOnToTh
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->getAvatar()->getStage(), Avatar::STAGE_BABY);
     EXPECT_TRUE(User::hasNewItems() || LevelupScene::itemForLevel(2) < 0);
-    for (double t = 0.0; t < 40.0 && game.runningSceneType() != "Lobby"; t += kFrame) game.advance(kFrame);
-    EXPECT_EQ(game.runningSceneType(), "Lobby");
+    expectTheLobbysShopOpensByATap();
+}
+
+TEST_F(LevelupRoundTest, ALaterLevelUpsTeaserLeavesTheBottomBarWhereItSlid) {
+    Storage::write("first_game_done", true);
+    Storage::write("tut_back_first", true);
+    Storage::write("shopitem_11", true);
+    User::setXP(User::getXPForLevel(2) - 2);  // level 2, two short of level 3
+    User::setEnergy(1);
+    showResult(5);
+    tapContinue();
+    for (double t = 0.0; t < 20.0 && game.runningSceneType() != "LevelupScene"; t += kFrame) game.advance(kFrame);
+    ASSERT_EQ(game.runningSceneType(), "LevelupScene");
+    EXPECT_EQ(User::getLevel(), 3);
+    expectTheLobbysShopOpensByATap();
+}
+
+TEST_F(LevelupRoundTest, AQuestRewardThatRaisesTheLevelLeadsThroughTheLevelUpToALobbyWhoseShopOpens) {
+    Storage::write("quest_first_back", true);
+    Lobby* lobby = Lobby::create();
+    ASSERT_NE(lobby, nullptr);
+    game.director()->replaceScene(lobby);
+    game.frames(2);
+    game.advance(0.5);
+    ASSERT_TRUE(game.tap(Lobby::kQuestButtonName));
+    game.advance(1.0);
+    ASSERT_TRUE(lobby->getQuestView()->isActive());
+    // The claim's experience reached level 2; its end takes the quest list's road to the level-up.
+    User::setXP(User::getXPForLevel(1));
+    lobby->startSwitchingToGame();
+    for (double t = 0.0; t < 3.0 && game.runningSceneType() != "LevelupScene"; t += kFrame) game.advance(kFrame);
+    ASSERT_EQ(game.runningSceneType(), "LevelupScene");
+    expectTheLobbysShopOpensByATap();
 }
 
 void snap(GameHarness& game, const std::string& name) {

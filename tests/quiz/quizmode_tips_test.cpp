@@ -10,6 +10,7 @@
 #include "foundation/Speechbubble.h"
 #include "foundation/Storage.h"
 #include "foundation/User.h"
+#include "platform/AdsModule.h"
 #include "quiz/Nutbar.h"
 #include "quiz/TimerNode.h"
 #include "quiz/TipsDialog.h"
@@ -109,6 +110,73 @@ TEST_F(TipsTest, WalkThroughFromTheWrongAnswerToTheFreeTipsThenTheRoundGoesOn) {
     game.advance(1.5);
     EXPECT_FALSE(scene->isHintTutorialRunning());
     EXPECT_EQ(scene->getHintBubble(), nullptr);
+}
+
+// Without a tip to spend the slot's first opening offers only the purchase
+// and the video; tips got there, or later, must still take the walk-through
+// through each of its steps once to its end.
+TEST_F(TipsTest, WithNoTipsLeftEachStepRunsOnceWhereverTheTipsComeFrom) {
+    enum class Road { BoughtAtStepTwoThenTheSlotAgain, BoughtAtStepThree, VideoAtStepThree };
+    for (const Road road : {Road::BoughtAtStepTwoThenTheSlotAgain, Road::BoughtAtStepThree, Road::VideoAtStepThree}) {
+        SCOPED_TRACE(static_cast<int>(road));
+        Storage::write(Nutbar::kTipsKey, 0);
+        Storage::write(Nutbar::kTipsTutorialKey, false);
+        User::setCoins(20);
+        vn::AdsModule::reset();
+        Game1OutOf4* scene = startOpenRound();
+        ASSERT_NE(scene, nullptr);
+        Nutbar* bar = scene->getNutbar();
+        TipsDialog* dialog = bar->getDialog();
+        tapTile(scene, wrongTag(scene));
+        game.advance(5.1);
+        game.tap(engine::Vec2(360.f, 640.f));
+        ASSERT_EQ(scene->getHintStep(), 2) << "the slot pulses";
+        game.advance(0.3);
+
+        press(bar->getSlotButtons().at(0));
+        game.advance(0.5);
+        ASSERT_TRUE(bar->dialogVisible());
+        EXPECT_TRUE(dialog->getBuyButton()->isVisible()) << "nothing to spend: the offers";
+        if (road == Road::BoughtAtStepTwoThenTheSlotAgain) {
+            press(dialog->getBuyButton());
+            game.advance(3.0);
+            ASSERT_FALSE(bar->dialogVisible());
+            EXPECT_EQ(scene->getHintStep(), 3);
+            press(bar->getSlotButtons().at(0));
+        } else {
+            press(dialog->getCloseButton());
+            game.advance(0.5);
+            EXPECT_EQ(scene->getHintStep(), 3);
+            press(bar->getSlotButtons().at(0));
+            game.advance(0.5);
+            ASSERT_TRUE(bar->dialogVisible());
+            if (road == Road::BoughtAtStepThree) {
+                press(dialog->getBuyButton());
+                game.advance(3.0);
+            } else {
+                press(dialog->getVideoButton());
+                game.sendHostEvent("ads", "onReceivedVideoState", "{\"state\":\"started\"}");
+                game.sendHostEvent("ads", "onReceivedVideoState", "{\"state\":\"completed\"}");
+            }
+        }
+        // The tip shows the answer; closing the dialog ends the walk-through.
+        game.advance(0.5);
+        ASSERT_TRUE(bar->dialogVisible());
+        EXPECT_TRUE(bar->getRevealed().at(0));
+        EXPECT_EQ(hintText(scene), "Schnapp dir 5 Gratis-Tipps!");
+        EXPECT_EQ(scene->getHintStep(), 4);
+        press(dialog->getCloseButton());
+        game.advance(0.5);
+        EXPECT_FALSE(bar->dialogVisible());
+        EXPECT_EQ(scene->getHintBubble(), nullptr);
+        EXPECT_FALSE(scene->isHintTutorialRunning());
+        EXPECT_TRUE(Storage::read(Nutbar::kTipsTutorialKey, false));
+        const int got = road == Road::VideoAtStepThree ? TipsDialog::kVideoTips : TipsDialog::kPurchaseTips;
+        EXPECT_EQ(Storage::read(Nutbar::kTipsKey, -1), got - 1) << "one tip for one answer";
+        // The question held behind the walk-through goes on.
+        game.advance(0.5);
+        EXPECT_FALSE(scene->actionsRunning());
+    }
 }
 
 TEST_F(TipsTest, NoWalkThroughBelowLevelThree) {

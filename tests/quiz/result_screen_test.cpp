@@ -296,9 +296,14 @@ TEST_F(ResultTest, TheFirstBerryGameIsAnnouncedAndTheContinueButtonComesBack) {
     game.tap(engine::Vec2(0.5f * DISPLAY_WIDTH, 0.5f * DISPLAY_HEIGHT));
     EXPECT_TRUE(result->getContinueButton()->isVisible());
     EXPECT_TRUE(result->getContinueButton()->isLocked());
+    // The second announcement is there to be read.
+    EXPECT_TRUE(bubble->isVisible());
+    ASSERT_NE(bubble->getLabel(), nullptr);
+    EXPECT_EQ(bubble->getLabel()->getString(), "Beende diese Runde und gelange zum Bonus - Spiel!");
     game.advance(0.6);
     EXPECT_FALSE(result->getContinueButton()->isLocked());
     tapContinue();
+    EXPECT_FALSE(bubble->isVisible()) << "the berry game takes its place";
     endBerryGame(result);
     game.advance(kPayoutSeconds);
     EXPECT_TRUE(Storage::read("tut_extragame", false));

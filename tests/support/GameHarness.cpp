@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/NodeQuery.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/base/Ref.h"
@@ -15,7 +16,6 @@
 #include "engine/render/gl/SdlGLView.h"
 #include "engine/render/null/NullRenderer.h"
 #include "foundation/AppDelegate.h"
-#include "foundation/Button.h"
 #include "foundation/Storage.h"
 #include "foundation/StartScene.h"
 #include "lobby/GameHooks.h"
@@ -152,12 +152,15 @@ bool GameHarness::tap(const std::string& path) {
         ADD_FAILURE() << "tap: no node at path '" << path << "' in the running scene";
         return false;
     }
-    // A button's touch zone is centred on its own origin, not on its content rectangle.
-    if (dynamic_cast<Button*>(node)) {
-        _engine->tap(node->convertToWorldSpace(engine::Vec2::ZERO));
-    } else {
-        _engine->tap(engine::testing::EngineHarness::worldCenter(node));
+    // A test taps only what a finger could reach: shown, and inside the frame.
+    const engine::Vec2 point = app::tapPoint(node);
+    const engine::GLView* view = director()->getOpenGLView();
+    const engine::Size frame = view ? view->getFrameSize() : _options.frameSize;
+    if (const std::string reason = app::untappableReason(node, point, frame); !reason.empty()) {
+        ADD_FAILURE() << "tap: no finger can tap '" << path << "': " << reason;
+        return false;
     }
+    _engine->tap(point);
     return true;
 }
 

@@ -76,6 +76,9 @@ public:
     void frames(int n);
     /// Taps the node at a path of names below the running scene: a Button at
     /// the centre of its touch zone, any other node at its content's centre.
+    /// A node a finger could not tap (it or an ancestor hidden, or its tap
+    /// point outside the frame) fails the test, naming it and its place, and
+    /// is not tapped.
     bool tap(const std::string& path);
     void tap(const engine::Vec2& point);
     void drag(const engine::Vec2& from, const engine::Vec2& to, int steps = 4);
