@@ -5,6 +5,7 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/net/HttpClient.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Sprite.h"
@@ -78,7 +79,9 @@ MultiplayerNutbar* MultiplayerNutbar::create() {
     return engine::createAutoreleased<MultiplayerNutbar>();
 }
 
-MultiplayerNutbar::~MultiplayerNutbar() = default;
+MultiplayerNutbar::~MultiplayerNutbar() {
+    for (const uint64_t request : _pictureRequests) engine::HttpClient::cancel(request);
+}
 
 bool MultiplayerNutbar::init() {
     if (!Node::init()) return false;
@@ -277,8 +280,17 @@ void MultiplayerNutbar::_drawFill(engine::DrawNode* stencil, float width, float 
 
 void MultiplayerNutbar::setPlayerSprite(Player p, const std::string& url) {
     if (url.size() <= kShortestUrl) return;
-    VQ_LOG("Duel: the picture of player %d stays the placeholder (%zu characters of URL).", static_cast<int>(p),
-           url.size());
+    const size_t slot = p == PLAYER_OWN ? 0 : 1;
+    // A newer URL for the same seat: the older answer must not paint over it.
+    engine::HttpClient::cancel(_pictureRequests[slot]);
+    _pictureRequests[slot] = engine::HttpClient::getPicture(url, this, [this, p, slot](engine::Texture2D* picture) {
+        _pictureRequests[slot] = engine::HttpClient::INVALID_REQUEST;
+        if (!picture) {
+            VQ_LOG("Duel: no picture came for player %d; the placeholder stays.", static_cast<int>(p));
+            return;
+        }
+        _pictureArrived(p, engine::Sprite::createWithTexture(picture));
+    });
 }
 
 void MultiplayerNutbar::_pictureArrived(Player p, engine::Sprite* picture) {

@@ -440,7 +440,7 @@ void MultiplayerResultscreen::_payXP(const DuelPayout::Pay& pay) {
     });
     Node* bag = _xpBag;
     CallFunc* done = CallFunc::create([this, bag] { _popBag(bag); });
-    Utils::getBezierMoney(_bagCentre(_xpBag), to, pay.xp, perItem, done, kNutPicture,
+    Utils::getBezierMoney(this, _bagCentre(_xpBag), to, pay.xp, perItem, done, kNutPicture,
                           Size(0.f, kBarShare * DISPLAY_HEIGHT), kFlightZ, kFlightGlobalZ);
 }
 
@@ -462,7 +462,7 @@ void MultiplayerResultscreen::_payCoins(const DuelPayout::Pay& pay) {
     });
     Node* bag = _coinsBag;
     CallFunc* done = CallFunc::create([this, bag] { _popBag(bag); });
-    Utils::getBezierMoney(_bagCentre(_coinsBag), to, pay.coins, perItem, done, kCoinPicture,
+    Utils::getBezierMoney(this, _bagCentre(_coinsBag), to, pay.coins, perItem, done, kCoinPicture,
                           Size(0.f, kBarShare * DISPLAY_HEIGHT), kFlightZ, kFlightGlobalZ, end);
 }
 
@@ -480,7 +480,7 @@ void MultiplayerResultscreen::_payEnergy(int berries) {
     });
     Node* bag = _energyBag;
     CallFunc* done = CallFunc::create([this, bag] { _popBag(bag); });
-    Utils::getBezierMoney(_bagCentre(_energyBag), to, 1, perItem, done, kEnergyBagPicture,
+    Utils::getBezierMoney(this, _bagCentre(_energyBag), to, 1, perItem, done, kEnergyBagPicture,
                           Size(0.f, kBarShare * DISPLAY_HEIGHT), kFlightZ, kFlightGlobalZ);
 }
 

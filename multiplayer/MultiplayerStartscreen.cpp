@@ -267,7 +267,7 @@ void MultiplayerStartscreen::startAnimation() {
             navi->updateGUI();
             vs->runAction(EaseBounceIn::create(ScaleTo::create(kVsGrow, 1.f)));
         });
-        Utils::getBezierMoney(from, to, 1, nullptr, done, kBerryPicture, size, kBerryZ, kBerryGlobalZ);
+        Utils::getBezierMoney(this, from, to, 1, nullptr, done, kBerryPicture, size, kBerryZ, kBerryGlobalZ);
     }
 
     scheduleOnce(

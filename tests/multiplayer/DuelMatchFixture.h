@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Clock.h"
+#include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "foundation/Button.h"
@@ -38,6 +39,10 @@ inline constexpr double kRoundSeconds = 2.41 + 0.6 + 0.5 + 0.05;
 class DuelMatchTest : public ::testing::Test {
 protected:
     explicit DuelMatchTest(GameHarness::Options options = {}) : game(options) {}
+
+    /// The start screen's moment: its splash gone and the modules listening to the host.
+    void SetUp() override { game.advance(kModulesStarted); }
+    static constexpr double kModulesStarted = 1.2;
 
     /// A networked match against the scripted peer; the scene runs, the peer's scene starts with it.
     MultiplayerGame* startNetworked(DuelPeer::Options peer, const std::string& opponentIcon = "") {
@@ -108,6 +113,40 @@ protected:
             if (wire && wire->first == "progress") out.push_back(wire->second);
         }
         return out;
+    }
+
+    /// Runs the game until the rounds are open (tiles free), at most limit seconds; false if they never open.
+    bool waitForRounds(MultiplayerGame* scene, double limit = 20.0) {
+        for (double t = 0.0; t < limit; t += 0.05) {
+            if (!scene->getAnswerBoxes().empty() && !scene->getStartscreen()->isVisible() &&
+                !tile(scene, 0)->isLocked()) {
+                return true;
+            }
+            game.advance(0.05);
+        }
+        return false;
+    }
+    /// Runs the game until the result screen shows, at most limit seconds.
+    bool waitForResult(MultiplayerGame* scene, double limit = 60.0) {
+        for (double t = 0.0; t < limit; t += 0.1) {
+            if (scene->getResultscreen()->isVisible()) return true;
+            game.advance(0.1);
+        }
+        return false;
+    }
+
+    /// Effects played whose name is sound, with their volumes.
+    std::vector<float> played(const std::string& sound) const {
+        std::vector<float> volumes;
+        for (const auto& entry : game.audio()->entriesOf(engine::AudioRecordEntry::Kind::PlayEffect)) {
+            if (entry.name.find("/" + sound + ".") != std::string::npos) volumes.push_back(entry.volume);
+        }
+        return volumes;
+    }
+
+    /// A duel message from the opponent, delivered by the host.
+    void deliver(const std::string& msg, const std::string& data = "") {
+        game.sendHostEvent("mp", "onReceivedMessage", DuelPeer::eventData(msg, data));
     }
 
     static void setEnergy(int energy, int max = 10) {
