@@ -38,6 +38,8 @@ constexpr float kTitleYShare = 0.9f;
 constexpr float kVsFontDivisor = 12.f;
 constexpr float kIconWidthDivisor = 7.f;
 constexpr float kIconOffscreen = 1.2f;
+/// Where the icons stop, in their widths from the edge, plus room to the title.
+constexpr float kTitleClearance = 1.5f;
 constexpr float kBubbleWidthShare = 0.9f;
 constexpr float kBubbleHeightShare = 0.425f;
 constexpr float kBubbleYShare = 0.3f;
@@ -48,10 +50,17 @@ constexpr float kHeadlineTopShare = 0.75f;
 constexpr float kModePictureDivisor = 7.f;
 constexpr float kModePictureXShare = 0.75f;
 constexpr float kModePictureYShare = 0.6f;
+/// The headline keeps clear of this many picture widths at each side; the
+/// mode text fits this share of the bubble's height.
+constexpr float kHeadlineClearance = 1.5f;
+constexpr float kModeTextRoom = 0.42f;
+constexpr float kFontStep = 0.9f;
+constexpr float kSmallestFont = 8.f;
 constexpr float kCategoryHeightShare = 0.2f;
 constexpr float kCategoryYShare = 1.3f;
 constexpr float kCategoryNameFontDivisor = 15.f;
 constexpr float kCategoryNameDrop = 0.85f;
+constexpr float kBubbleRimShare = 0.09f;
 
 constexpr float kOwnAvatarScale = 0.55f;
 constexpr float kEnemyAvatarScale = 0.45f;
@@ -63,6 +72,8 @@ constexpr float kPollInterval = 1.f;
 constexpr float kVsRaise = 0.3f;
 constexpr float kVsGrow = 0.4f;
 constexpr float kBarsOutAt = 1.9f;
+/// The bars' slide: its delay and its move (Navi::slideInTop).
+constexpr float kBarsSlide = 0.1f + 0.3f;
 constexpr float kIconsAfterBars = 0.5f;
 constexpr float kRightIconDelay = 0.35f;
 constexpr float kTitleDelay = 0.7f;
@@ -217,10 +228,23 @@ void MultiplayerStartscreen::setGameMode(int mode) {
                                pictureY));
         _bubble->addChild(node, kInBubbleZ, kModePictureName);
     }
-    if (Label* text = _bubble->getLabel()) text->setString(quiz ? kQuizText : kTopAnswerText);
+    if (Label* text = _bubble->getLabel()) {
+        text->setString(quiz ? kQuizText : kTopAnswerText);
+        // The text keeps between the headline and the category below it: a long one gets a smaller font.
+        float size = text->getFontSize();
+        const float room = kModeTextRoom * bubble.height;
+        while (static_cast<float>(text->getLineCount()) * text->getLineHeight() > room && size > kSmallestFont) {
+            size *= kFontStep;
+            text->setFontSize(size);
+        }
+    }
     if (auto* headline = _bubble->getChildByName<Label>(kHeadlineName)) {
         headline->setString(quiz ? kQuizHeadline : kTopAnswerHeadline);
         headline->setPositionY(pictureY);
+        // Between the two pictures in the corners.
+        const float room = bubble.width - 2.f * kHeadlineClearance * (DISPLAY_WIDTH / kModePictureDivisor);
+        const float width = headline->getContentSize().width;
+        if (width > room && width > 0.f) headline->setScale(room / width);
     }
 }
 
@@ -238,6 +262,12 @@ void MultiplayerStartscreen::setCategory(Categorys category) {
         name->setColor(GAME_TEXT_COLOR);
         name->setPosition(Vec2(bubble.width / 2.f, _categoryNode->getPositionY() - kCategoryNameDrop * height));
         _bubble->addChild(name, kInBubbleZ, kCategoryLabelName);
+        // The name keeps above the bubble's rim, whose width does not follow the screen's.
+        const float lift = kBubbleRimShare * bubble.height - (name->getPositionY() - name->getContentSize().height / 2.f);
+        if (lift > 0.f) {
+            name->setPositionY(name->getPositionY() + lift);
+            _categoryNode->setPositionY(_categoryNode->getPositionY() + lift);
+        }
     }
 }
 
@@ -274,6 +304,8 @@ void MultiplayerStartscreen::startAnimation() {
         [this](float) {
             _navi->setPositionY(_navi->getPositionY() + 1.f);
             _navi->slideInTop(true);
+            // The refill countdown hangs below the bar and would stay in the frame.
+            _navi->runAction(Sequence::create(DelayTime::create(kBarsSlide), Hide::create()));
         },
         kBarsOutAt, kBarsOutKey);
     const float iconsAt = kBarsOutAt + kIconsAfterBars;
@@ -284,8 +316,15 @@ void MultiplayerStartscreen::startAnimation() {
     };
     scheduleOnce([slide](float) { slide(kLeftIconName, 2.f); }, iconsAt, kLeftIconKey);
     scheduleOnce([slide](float) { slide(kRightIconName, -2.f); }, iconsAt + kRightIconDelay, kRightIconKey);
-    scheduleOnce([this](float) { _titleLabel->runAction(ScaleTo::create(kTitleGrow, 1.f)); }, iconsAt + kTitleDelay,
-                 kTitleKey);
+    // The title grows between the two icons that slid in beside it.
+    float titleScale = 1.f;
+    if (Node* icon = getChildByName(kLeftIconName)) {
+        const float room = DISPLAY_WIDTH - 2.f * kTitleClearance * icon->getContentSize().width;
+        const float width = _titleLabel->getContentSize().width;
+        if (width > room && width > 0.f) titleScale = room / width;
+    }
+    scheduleOnce([this, titleScale](float) { _titleLabel->runAction(ScaleTo::create(kTitleGrow, titleScale)); },
+                 iconsAt + kTitleDelay, kTitleKey);
     scheduleOnce(
         [this](float) {
             if (!isVisible()) return;
