@@ -17,6 +17,7 @@
 #include "foundation/Navi.h"
 #include "foundation/Storage.h"
 #include "foundation/Utils.h"
+#include "multiplayer/DuelLayout.h"
 #include "multiplayer/MPNotification.h"
 #include "multiplayer/MultiplayerAnswerBox.h"
 #include "multiplayer/MultiplayerContentHelper.h"
@@ -99,10 +100,6 @@ constexpr const char* kWaitCircleKey = "waitCircle";
 constexpr const char* kFlyingBerryName = "ui/Icon_Energy.png0";
 constexpr const char* kUnlockKey = "unlockMPGame";
 
-std::string backgroundPicture() {
-    return "lobby/BG_" + Utils::intToString(Storage::read("background", 0)) + ".png";
-}
-
 void placeAvatar(Avatar* avatar, float xShare, float scaleShare) {
     const float before = avatar->getScale();
     avatar->setPosition(Vec2(xShare * DISPLAY_WIDTH, -kAvatarSink * avatar->getSkeletonHeight() * before));
@@ -180,13 +177,9 @@ void MultiplayerGame::_initOwnAvatar() {
 }
 
 void MultiplayerGame::_initBackground() {
-    engine::Sprite* background = engine::Sprite::create(backgroundPicture());
+    engine::Sprite* background =
+        duel::createStretchedSprite(duel::roomBackgroundPicture(), Size(DISPLAY_WIDTH, DISPLAY_HEIGHT));
     if (!background) return;
-    const Size raw = background->getContentSize();
-    if (raw.width > 0.f && raw.height > 0.f) {
-        background->setScale(DISPLAY_WIDTH / raw.width, DISPLAY_HEIGHT / raw.height);
-    }
-    background->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     background->setPosition(Vec2(DISPLAY_WIDTH / 2.f, DISPLAY_HEIGHT / 2.f));
     addChild(background, kBackgroundZ);
 }

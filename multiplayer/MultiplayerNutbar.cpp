@@ -12,6 +12,7 @@
 #include "foundation/FeedbackEffect.h"
 #include "foundation/Globals.h"
 #include "foundation/Utils.h"
+#include "multiplayer/DuelLayout.h"
 #include "multiplayer/MultiplayerGame.h"
 #include "platform/SoundEngine.h"
 
@@ -90,10 +91,8 @@ bool MultiplayerNutbar::init() {
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     setContentSize(Size(w, barHeight));
 
-    _bar = engine::Sprite::create(kBarPicture);
+    _bar = duel::createStretchedSprite(kBarPicture, Size(w, barHeight));
     if (!_bar) return false;
-    const Size rawBar = _bar->getContentSize();
-    if (rawBar.width > 0.f && rawBar.height > 0.f) _bar->setScale(w / rawBar.width, barHeight / rawBar.height);
     _bar->setFlippedY(true);
     _bar->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
     addChild(_bar, kBarZ);

@@ -4,6 +4,7 @@
 #include "engine/nodes/Sprite.h"
 #include "foundation/Globals.h"
 #include "foundation/Utils.h"
+#include "multiplayer/DuelLayout.h"
 #include "multiplayer/MultiplayerTimer.h"
 #include "quiz/TimerNode.h"
 
@@ -36,10 +37,7 @@ bool MultiplayerQuestion::init(const Size& size, DuelGameMode mode) {
     const float w = size.width;
     const float h = size.height;
 
-    if (engine::Sprite* background = engine::Sprite::create(kBackgroundPicture)) {
-        const Size raw = background->getContentSize();
-        if (raw.width > 0.f && raw.height > 0.f) background->setScale(w / raw.width, h / raw.height);
-        background->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    if (engine::Sprite* background = duel::createStretchedSprite(kBackgroundPicture, size)) {
         addChild(background, kBackgroundZ);
     }
 

@@ -20,6 +20,7 @@
 #include "foundation/User.h"
 #include "foundation/Utils.h"
 #include "lobby/Lobby.h"
+#include "multiplayer/DuelLayout.h"
 #include "multiplayer/MultiplayerGame.h"
 #include "platform/MultiplayerModule.h"
 #include "platform/SoundEngine.h"
@@ -180,10 +181,7 @@ bool MultiplayerResultscreen::init(int own, int enemy) {
     _playRestart = false;
 
     _titleBar = Node::create();
-    if (Sprite* green = Sprite::create("game/Bar_Green_Middle.png")) {
-        const Size raw = green->getContentSize();
-        if (raw.width > 0.f && raw.height > 0.f) green->setScale(w / raw.width, bar / raw.height);
-        green->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    if (Sprite* green = duel::createStretchedSprite("game/Bar_Green_Middle.png", Size(w, bar))) {
         _titleBar->addChild(green, kBarSpriteZ, Utils::kPictureName);
     }
     _outcomeLabel = Label::createWithTTF(kInitialOutcomeText, GAME_FONT, kOutcomeFontShare * bar);
@@ -197,10 +195,7 @@ bool MultiplayerResultscreen::init(int own, int enemy) {
     addChild(_titleBar, 0, kTitleBarName);
 
     _rewardsBar = Node::create();
-    if (Sprite* brown = Sprite::create("game/Bar2_Top.png")) {
-        const Size raw = brown->getContentSize();
-        if (raw.width > 0.f && raw.height > 0.f) brown->setScale(w / raw.width, bar / raw.height);
-        brown->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    if (Sprite* brown = duel::createStretchedSprite("game/Bar2_Top.png", Size(w, bar))) {
         _rewardsBar->addChild(brown, 0, Utils::kPictureName);
     }
     _rewardsBar->setContentSize(Size(w, bar));

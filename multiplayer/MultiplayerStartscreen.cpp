@@ -14,6 +14,7 @@
 #include "foundation/Speechbubble.h"
 #include "foundation/Storage.h"
 #include "foundation/User.h"
+#include "multiplayer/DuelLayout.h"
 #include "multiplayer/MultiplayerGame.h"
 
 using engine::Node;
@@ -91,9 +92,6 @@ constexpr const char* kRightIconKey = "startscreenIconRight";
 constexpr const char* kTitleKey = "startscreenTitle";
 constexpr const char* kStartKey = "startscreenStartGame";
 
-std::string backgroundPicture() {
-    return "lobby/BG_" + Utils::intToString(Storage::read("background", 0)) + ".png";
-}
 }  // namespace
 
 bool MultiplayerStartscreen::init() {
@@ -112,10 +110,7 @@ bool MultiplayerStartscreen::init() {
     _navi->setBottomVisible(false);
     addChild(_navi, kNaviZ, Navi::kNaviName);
 
-    if (Sprite* background = Sprite::create(backgroundPicture())) {
-        const Size raw = background->getContentSize();
-        if (raw.width > 0.f && raw.height > 0.f) background->setScale(w / raw.width, h / raw.height);
-        background->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    if (Sprite* background = duel::createStretchedSprite(duel::roomBackgroundPicture(), Size(w, h))) {
         background->setPosition(Vec2(w / 2.f, h / 2.f));
         addChild(background, kBackgroundZ);
     }

@@ -78,15 +78,7 @@ void MultiplayerTimer::finishCallback() {
 }
 
 void MultiplayerTimer::timeAddAnimation() {
-    engine::Node* clock = _question ? _question->getClock() : nullptr;
-    if (!clock || clock->getNumberOfRunningActions()) return;
-    engine::ActionInterval* grow =
-        engine::EaseIn::create(engine::ScaleBy::create(kJokerGrowDuration, kJokerGrowScale), kJokerGrowRate);
-    engine::ActionInterval* shrink = grow->reverse();
-    shrink->setDuration(kJokerShrinkDuration);
-    engine::Sequence* joker = engine::Sequence::create(engine::DelayTime::create(kJokerDelay), grow, shrink);
-    joker->setTag(kJokerActionTag);
     // The seconds label sits inside the clock and grows with it; a copy of its
     // own would grow it twice.
-    clock->runAction(joker);
+    _runJokerAnimation(_question ? _question->getClock() : nullptr, nullptr);
 }

@@ -190,8 +190,11 @@ void TimerNode::finishCallback() {
 
 void TimerNode::timeAddAnimation() {
     engine::Node* clock = getParent() ? getParent()->getChildByName(kClockName) : nullptr;
+    _runJokerAnimation(clock, clock ? getParent()->getChildByName(kLabelName) : nullptr);
+}
+
+void TimerNode::_runJokerAnimation(engine::Node* clock, engine::Node* label) {
     if (!clock || clock->getNumberOfRunningActions()) return;
-    engine::Node* label = getParent()->getChildByName(kLabelName);
     engine::ActionInterval* grow =
         engine::EaseIn::create(engine::ScaleBy::create(kJokerGrowDuration, kJokerGrowScale), kJokerGrowRate);
     engine::ActionInterval* shrink = grow->reverse();

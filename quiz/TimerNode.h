@@ -143,6 +143,9 @@ protected:
     void _blinkBar();
     /// Redraws the stencil: the bar shows fraction (0-1) of its width.
     void _drawBar(float fraction);
+    /// The time joker's grow-and-shrink on clock and (when not null) label,
+    /// unless the clock runs an action already.
+    void _runJokerAnimation(engine::Node* clock, engine::Node* label);
 
 private:
     void _startWarningEffects();

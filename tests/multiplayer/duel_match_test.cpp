@@ -70,7 +70,9 @@ TEST_F(DuelMatchTest, EachModeLaysOutItsTilesCountdownAndJokers) {
         EXPECT_EQ(scene->getFiftyButton()->isVisible(), c.fifty);
         EXPECT_TRUE(scene->getTimeButton()->isVisible());
         EXPECT_EQ(badgeText(scene, MultiplayerGame::kTimeBadgeName), "2") << "a fresh profile's stock";
-        if (c.fifty) EXPECT_EQ(badgeText(scene, MultiplayerGame::kFiftyBadgeName), "3");
+        if (c.fifty) {
+            EXPECT_EQ(badgeText(scene, MultiplayerGame::kFiftyBadgeName), "3");
+        }
         link.reset();
     }
 }

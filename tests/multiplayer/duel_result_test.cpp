@@ -77,7 +77,9 @@ TEST_P(DuelOutcomeTest, PaysItsBagsAndPlaysItsSound) {
     const OutcomeCase& c = GetParam();
     setEnergy(5);
     MultiplayerGame* scene = c.lost ? startNetworked(Peer::Options::silentPeer()) : playTo(c.own, c.theirs);
-    if (c.lost) ASSERT_TRUE(waitForResult(scene));
+    if (c.lost) {
+        ASSERT_TRUE(waitForResult(scene));
+    }
     MultiplayerResultscreen* result = scene->getResultscreen();
     EXPECT_EQ(labelText(result->getOutcomeLabel()), c.title);
     for (const char* sound : {"resultscreen_positive", "game_negative"}) {
@@ -276,16 +278,18 @@ TEST_F(DuelResultTest, ARematchAgainstTheComputerKeepsItsLook) {
     const std::string look = Storage::read(MultiplayerGame::kNpcDataKey, "");
     playComputer(scene);
     settle(scene);
+    const std::string shown = scene->getEnemyAvatar()->getAvatarAsString();
     tapButton(scene->getResultscreen()->getRematchButton());
     EXPECT_TRUE(Storage::read(MultiplayerGame::kNpcRematchKey, false));
     game.advance(3.9);
     EXPECT_EQ(running(), scene);
     game.advance(0.3);
     MultiplayerGame* next = running();
+    ASSERT_NE(next, nullptr);
     ASSERT_NE(next, scene);
     ASSERT_TRUE(next->isNPCMatch());
     EXPECT_EQ(Storage::read(MultiplayerGame::kNpcDataKey, ""), look);
-    EXPECT_EQ(next->getEnemyAvatar()->getAvatarAsString(), scene->getEnemyAvatar()->getAvatarAsString());
+    EXPECT_EQ(next->getEnemyAvatar()->getAvatarAsString(), shown);
     EXPECT_FALSE(Storage::read(MultiplayerGame::kNpcRematchKey, true)) << "cleared by the new scene's set-up";
 }
 
