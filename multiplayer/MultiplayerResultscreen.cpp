@@ -170,13 +170,8 @@ bool MultiplayerResultscreen::init(int own, int enemy) {
     const float bar = kBarShare * h;
     setContentSize(Size(w, h));
 
-    _navi = Navi::create();
+    _navi = duel::createLockedGameBars();
     if (!_navi) return false;
-    _navi->setType(Navi::kTypeGame);
-    _navi->createTopNavi();
-    _navi->createBotNavi();
-    _navi->setBottomVisible(false);
-    _navi->lockNavi();
     addChild(_navi, kNaviZ, Navi::kNaviName);
     _playRestart = false;
 

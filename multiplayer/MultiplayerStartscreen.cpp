@@ -101,13 +101,8 @@ bool MultiplayerStartscreen::init() {
     const float h = DISPLAY_HEIGHT;
     setContentSize(Size(w, h));
 
-    _navi = Navi::create();
+    _navi = duel::createLockedGameBars();
     if (!_navi) return false;
-    _navi->setType(Navi::kTypeGame);
-    _navi->createTopNavi();
-    _navi->createBotNavi();
-    _navi->lockNavi();
-    _navi->setBottomVisible(false);
     addChild(_navi, kNaviZ, Navi::kNaviName);
 
     if (Sprite* background = duel::createStretchedSprite(duel::roomBackgroundPicture(), Size(w, h))) {
