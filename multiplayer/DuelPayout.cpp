@@ -61,9 +61,9 @@ const char* DuelPayout::soundFor(int own, int enemy) {
 int DuelPayout::save(const Pay& pay) {
     const int energy = User::getEnergy();
     const int berries = pay.energy > 0 && energy < User::getMaxEnergy() ? pay.energy : 0;
-    // Into the cache first; the coins' ordinary write then saves all three together.
-    if (pay.xp > 0) Storage::writeToCacheOnly(User::kXPKey, User::getXP() + pay.xp);
-    if (berries > 0) Storage::writeToCacheOnly(User::kEnergyKey, energy + berries);
-    User::setCoins(User::getCoins() + pay.coins);
+    Storage::Batch payout;
+    if (pay.xp > 0) User::setXP(User::getXP() + pay.xp);
+    if (pay.coins > 0) User::setCoins(User::getCoins() + pay.coins);
+    if (berries > 0) User::setEnergy(energy + berries);
     return berries;
 }

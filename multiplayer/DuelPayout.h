@@ -40,7 +40,8 @@ public:
     /// The outcome's sound, or "" for none.
     static const char* soundFor(int own, int enemy);
 
-    /// Adds the payout to the profile in one save: experience, coins, and one
-    /// berry unless the energy is at its cap. Returns the berries added (0 or 1).
+    /// Adds the payout to the profile in one save (a Storage::Batch):
+    /// experience, coins, and one berry unless the energy is at its cap.
+    /// Returns the berries added (0 or 1).
     static int save(const Pay& pay);
 };

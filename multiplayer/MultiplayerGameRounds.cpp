@@ -86,9 +86,6 @@ constexpr const char* kWaitCheckKey = "showEndScreen";
 constexpr const char* kResultKey = "showResultScreen";
 constexpr const char* kFallbackKey = "fallback";
 
-const char* streakKeyOf(DuelGameMode mode) {
-    return mode == GAMEMODE_QUIZ ? "ach_streak_1" : "ach_streak_0";
-}
 }  // namespace
 
 // --- a pick -----------------------------------------------------------------------------------------
@@ -138,9 +135,10 @@ void MultiplayerGame::_judge(int index) {
     const bool timeout = index == _timeoutSlot();
     MultiplayerAnswerBox* picked = timeout ? nullptr : _answerBoxes[static_cast<size_t>(index)];
     const bool right = picked && picked->isAnswerRight();
-    const std::string streak = streakKeyOf(_gameMode);
     _nutbar->updateProgress(right, PLAYER_OWN);
     if (_protocol) _protocol->sendProgress(right);
+    // The answer's counters are one save.
+    Storage::Batch counters;
     if (right) {
         Achievements::inc(Achievements::STREAK);
         Achievements::inc(_gameMode == GAMEMODE_QUIZ ? Achievements::STREAK_APP_1 : Achievements::STREAK_APP_0);
@@ -406,6 +404,7 @@ void MultiplayerGame::_runEndSequence() {
             _resultscreen->startAnimation();
         },
         kResultScreenDelay, kResultKey);
+    Storage::Batch counters;
     Achievements::inc(Achievements::MPGAMES);
     Achievements::inc(Achievements::LEADER_MPGAMES);
 }

@@ -17,6 +17,7 @@
 #include "foundation/User.h"
 #include "multiplayer/MPNotification.h"
 #include "tests/multiplayer/DuelMatchFixture.h"
+#include "tests/support/KillSteps.h"
 
 namespace dueltest {
 namespace {
@@ -90,13 +91,19 @@ TEST_P(DuelOutcomeTest, PaysItsBagsAndPlaysItsSound) {
     const int energy = User::getEnergy();
     ASSERT_EQ(energy, 4) << "the duel's berry";
     game.advance(1.0);
+    killtest::KillSteps kill({"xp", "coins", "energy"});
     tapButton(result->getSettleButton());
     // Saved at once, all of it; the bars count up while the pictures fly.
     EXPECT_EQ(User::getXP(), xp + c.xp);
     EXPECT_EQ(User::getCoins(), coins + c.coins);
     EXPECT_EQ(User::getEnergy(), energy + c.berries);
     EXPECT_EQ(result->getNavi()->getCoinsDisplayAmount(), coins);
-    game.advance(7.0);
+    for (int step = 0; step < 14; ++step) {
+        game.advance(0.5);
+        kill.step("flights");
+    }
+    EXPECT_TRUE(kill.neverSplit({{"xp", xp + c.xp}, {"coins", coins + c.coins}, {"energy", energy + c.berries}}));
+    EXPECT_EQ(kill.saves(), 1) << "the whole payout is one save";
     EXPECT_EQ(result->getNavi()->getCoinsDisplayAmount(), coins + c.coins);
     EXPECT_EQ(User::getXP(), xp + c.xp) << "paid once";
     EXPECT_EQ(User::getCoins(), coins + c.coins);
