@@ -314,6 +314,37 @@ TEST_F(DuelMatchTest, LosingTheLoginEndsTheMatchAtOnce) {
     EXPECT_EQ(scene->getResultscreen()->getOwnPoints(), 1);
 }
 
+TEST_F(DuelMatchTest, LosingTheLoginBeforeTheSetEndsAsALostConnection) {
+    MultiplayerGame* scene = startNetworked(Peer::Options::silentPeer());
+    game.advance(2.0);
+    ASSERT_EQ(scene->getNutbar(), nullptr);
+    game.sendHostEvent("mp", "onReceivedLoginState", R"({"state":"failed"})");
+    ASSERT_TRUE(waitForResult(scene, 2.0));
+    EXPECT_EQ(scene->getResultscreen()->getOwnPoints(), -1);
+    EXPECT_EQ(labelText(scene->getResultscreen()->getOutcomeLabel()), "VERBINDUNG VERLOREN");
+    // A set that comes late plays nothing over the result screen.
+    deliver("initMPOkay");
+    deliver("decideRoll", "0");
+    game.advance(1.0);
+    EXPECT_EQ(scene->getNutbar(), nullptr);
+    EXPECT_TRUE(scene->getAnswerBoxes().empty());
+}
+
+TEST_F(DuelMatchTest, ANewRoomDuringTheRoundsLeavesIntoItsMatch) {
+    MultiplayerGame* scene = startNetworked(hostOf(GAMEMODE_QUIZ));
+    ASSERT_TRUE(waitForRounds(scene));
+    answer(scene, true);
+    game.sendHostEvent("mp", "onReceivedMpConnectionState",
+                       R"({"state":"success", "self":"https://pics.example/me.png", "opponent":"https://pics.example/new.png"})");
+    EXPECT_EQ(sent("leavingGame"), 1u);
+    game.advance(5.0);
+    MultiplayerGame* next = running();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, scene);
+    EXPECT_FALSE(next->isNPCMatch());
+    EXPECT_EQ(next->getIconUrlOpponent(), "https://pics.example/new.png");
+}
+
 TEST_F(DuelMatchTest, TheLoginMattersNothingAgainstTheComputer) {
     MultiplayerGame* scene = startComputer();
     ASSERT_TRUE(waitForRounds(scene));
