@@ -27,6 +27,7 @@
 #include "engine/render/gl/SdlGLView.h"
 #include "foundation/Storage.h"
 #include "host/DesktopHost.h"
+#include "multiplayer/MultiplayerGame.h"
 #include "platform/SoundEngineImpl.h"
 
 namespace app {
@@ -155,6 +156,13 @@ std::string sendHostEvent(const std::string& module, const std::string& event, c
     return "";
 }
 
+std::string startComputerDuel() {
+    MultiplayerGame* duel = MultiplayerGame::create("", "", true);
+    if (!duel) return "the duel could not be made";
+    Director::getInstance()->replaceScene(duel);
+    return "";
+}
+
 bool prepareFiles(const ProgramOptions& options) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     std::string assets = options.assetDir.empty() ? defaultAssetDir() : options.assetDir;
@@ -252,6 +260,7 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
             hooks.enterForeground = [live] { live->applicationWillEnterForeground(); };
             hooks.hostEvent = &sendHostEvent;
             hooks.storeValue = &Storage::readAsText;
+            hooks.startComputerDuel = &startComputerDuel;
             player.emplace(std::move(script), std::move(hooks), options.scriptFile);
         }
 

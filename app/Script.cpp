@@ -111,7 +111,9 @@ std::string parseLine(const std::string& line, ScriptCommand& cmd) {
         return "";
     }
     const struct { const char* word; Kind kind; } bare[] = {
-        {"back", Kind::Back}, {"background", Kind::Background}, {"foreground", Kind::Foreground}, {"quit", Kind::Quit}};
+        {"back", Kind::Back},       {"background", Kind::Background},
+        {"foreground", Kind::Foreground}, {"duel-computer", Kind::DuelComputer},
+        {"quit", Kind::Quit}};
     for (const auto& b : bare) {
         if (name == b.word) {
             cmd.kind = b.kind;

@@ -25,6 +25,9 @@
 //                                (rest of the line; an integer compares as its decimal)
 //   host-event MODULE EVENT DATA the host sends the game this event; DATA is the rest
 //                                of the line as written (may be empty, need not be JSON)
+//   duel-computer                a duel against the computer starts, as when a random
+//                                search finds nobody (a developer's way in until the
+//                                duel hub opens one)
 
 #include <string>
 #include <vector>
@@ -33,7 +36,7 @@ namespace app {
 
 struct ScriptCommand {
     enum class Kind { Wait, WaitFor, TapPoint, TapNode, Drag, Back, Background, Foreground, Shot, Dump,
-                      ExpectScene, ExpectNode, ExpectNoNode, ExpectText, ExpectStore, HostEvent, Quit };
+                      ExpectScene, ExpectNode, ExpectNoNode, ExpectText, ExpectStore, HostEvent, DuelComputer, Quit };
 
     Kind kind = Kind::Quit;
     int line = 0;            // 1-based line in the script

@@ -230,6 +230,15 @@ bool ScriptPlayer::_start(const ScriptCommand& cmd) {
         _phase = Phase::Settle;
         return false;
     }
+    case Kind::DuelComputer: {
+        const std::string error = _hooks.startComputerDuel ? _hooks.startComputerDuel() : "no duels here";
+        if (!error.empty()) {
+            _fail(cmd, error);
+            return true;
+        }
+        _phase = Phase::Settle;
+        return false;
+    }
     case Kind::ExpectText:
         if (!findVisibleLabelWithText(scene, cmd.argument)) _fail(cmd, "no visible label shows this text");
         return true;

@@ -6,7 +6,7 @@
 // dumps) run back to back; input commands take frames: a tap is a touch down,
 // one frame, the touch up and one more frame, so whatever the tap triggered
 // (a scene replacement included) has happened before the next command; back,
-// background, foreground and host-event also let one frame pass. Input goes through the
+// background, foreground, host-event and duel-computer also let one frame pass. Input goes through the
 // director's view (finger 0); the running scene comes from the director.
 // A tap by name or path is one a finger could make, or the line fails: the
 // node and its ancestors are visible and its tap point lies inside the frame.
@@ -36,6 +36,9 @@ struct ScriptHooks {
     /// The store's live value of key as text (integers in decimal), nullopt
     /// when the key is absent. Unset: expect-store fails.
     std::function<std::optional<std::string>(const std::string& key)> storeValue;
+    /// Replaces the running scene by a duel against the computer; returns ""
+    /// or the reason it could not. Unset: duel-computer fails.
+    std::function<std::string()> startComputerDuel;
 };
 
 class ScriptPlayer {

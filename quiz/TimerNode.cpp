@@ -123,8 +123,7 @@ void TimerNode::update(float dt) {
             _halfTimeReached = true;
             _onFirstHalfTime();
         } else if (!_warningStarted && _length - _elapsed <= _warningLead) {
-            _warningStarted = true;
-            _warningSoundId = vn::SoundEngine::play(_warningSoundName, false, 1.f);
+            _startWarningSound();
         }
         if (!_boosterAnimStarted) {
             _boosterAnimStarted = true;
@@ -133,20 +132,32 @@ void TimerNode::update(float dt) {
     }
     if (_length - _elapsed < kWarningShare * _defaultLength && !_timerPaused) _startWarningEffects();
 
-    _stencilShape->clear();
-    _stencilShape->drawSolidRect(Vec2::ZERO, Vec2(_barWidth * std::max(0.f, fraction), _barHeight),
-                                 engine::Color4F(1.f, 1.f, 1.f, 1.f));
+    _drawBar(fraction);
     _updateLabel();
 }
 
+void TimerNode::_startWarningSound() {
+    _warningStarted = true;
+    _warningSoundId = vn::SoundEngine::play(_warningSoundName, false, 1.f);
+}
+
+void TimerNode::_drawBar(float fraction) {
+    _stencilShape->clear();
+    _stencilShape->drawSolidRect(Vec2::ZERO, Vec2(_barWidth * std::max(0.f, fraction), _barHeight),
+                                 engine::Color4F(1.f, 1.f, 1.f, 1.f));
+}
+
+void TimerNode::_blinkBar() {
+    if (!_bar || _bar->getNumberOfRunningActions()) return;
+    engine::Action* blink =
+        engine::Sequence::create(engine::TintBy::create(_tintDuration, -kTintDelta, -kTintDelta, -kTintDelta),
+                                 engine::TintBy::create(_tintDuration, kTintDelta, kTintDelta, kTintDelta));
+    blink->setTag(kWarningActionTag);
+    _bar->runAction(blink);
+}
+
 void TimerNode::_startWarningEffects() {
-    if (!_bar->getNumberOfRunningActions()) {
-        engine::Action* blink = engine::Sequence::create(
-            engine::TintBy::create(_tintDuration, -kTintDelta, -kTintDelta, -kTintDelta),
-            engine::TintBy::create(_tintDuration, kTintDelta, kTintDelta, kTintDelta));
-        blink->setTag(kWarningActionTag);
-        _bar->runAction(blink);
-    }
+    _blinkBar();
     engine::Node* clock = getParent() ? getParent()->getChildByName(kClockName) : nullptr;
     engine::Node* label = getParent() ? getParent()->getChildByName(kLabelName) : nullptr;
     if (clock && !clock->getNumberOfRunningActions()) {
@@ -179,8 +190,11 @@ void TimerNode::finishCallback() {
 
 void TimerNode::timeAddAnimation() {
     engine::Node* clock = getParent() ? getParent()->getChildByName(kClockName) : nullptr;
+    _runJokerAnimation(clock, clock ? getParent()->getChildByName(kLabelName) : nullptr);
+}
+
+void TimerNode::_runJokerAnimation(engine::Node* clock, engine::Node* label) {
     if (!clock || clock->getNumberOfRunningActions()) return;
-    engine::Node* label = getParent()->getChildByName(kLabelName);
     engine::ActionInterval* grow =
         engine::EaseIn::create(engine::ScaleBy::create(kJokerGrowDuration, kJokerGrowScale), kJokerGrowRate);
     engine::ActionInterval* shrink = grow->reverse();

@@ -134,8 +134,20 @@ protected:
     /// The end: the running game scene's onTimesUp.
     virtual void _onTimesUp();
 
-private:
+    // Pieces of the per-frame update that the duel's countdown shares.
+    /// The bar back to white.
     void _resetTint();
+    /// Plays the warning sound and remembers that it started.
+    void _startWarningSound();
+    /// The bar's tint blink, unless the bar runs an action already.
+    void _blinkBar();
+    /// Redraws the stencil: the bar shows fraction (0-1) of its width.
+    void _drawBar(float fraction);
+    /// The time joker's grow-and-shrink on clock and (when not null) label,
+    /// unless the clock runs an action already.
+    void _runJokerAnimation(engine::Node* clock, engine::Node* label);
+
+private:
     void _startWarningEffects();
     void _updateLabel();
 

@@ -463,7 +463,7 @@ TEST_F(ScriptPlayerTest, ExpectStoreComparesTheLiveValueAndNamesBothOnFailure) {
 }
 
 TEST(ScriptPlayerHooks, CommandsWithoutTheirHookFailInsteadOfPassing) {
-    for (const char* line : {"expect-store coins 1", "host-event ads video {}"}) {
+    for (const char* line : {"expect-store coins 1", "host-event ads video {}", "duel-computer"}) {
         SCOPED_TRACE(line);
         ScriptPlayer player(Script::parse(line), {}, "s");
         player.beforeFrame(kFrame);

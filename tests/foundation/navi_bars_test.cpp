@@ -26,7 +26,7 @@ class Duel : public MultiplayerGame {
 public:
     static Duel* create() { return engine::createAutoreleased<Duel>(); }
     bool init() override {
-        if (!MultiplayerGame::init()) return false;
+        if (!engine::Scene::init()) return false;
         _playerAvatar = Avatar::createUserAvatar();
         addChild(_playerAvatar);
         return true;
@@ -438,7 +438,7 @@ TEST_F(NaviBarsTest, TheEnergyButtonsOpenNothingInTheLevelUpSceneOrWithoutAPopup
         Navi::setHooks(Navi::Hooks{});
         engine::testing::LogCapture log(engine::LogLevel::Warning);
         // A duel screen: no "_gameDoneScreen" and no popup built yet.
-        Navi* navi = showBars(Navi::kTypeGame, MultiplayerGame::create());
+        Navi* navi = showBars(Navi::kTypeGame, Duel::create());
         harness.advance(0.3);
         harness.tap(centreOf(navi->getEnergyAddButton()));
         harness.tap(centreOf(navi->getEnergyButton()));

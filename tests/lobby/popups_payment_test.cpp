@@ -312,7 +312,7 @@ class DuelWithAvatars : public MultiplayerGame {
 public:
     static DuelWithAvatars* create() { return engine::createAutoreleased<DuelWithAvatars>(); }
     bool init() override {
-        if (!MultiplayerGame::init()) return false;
+        if (!engine::Scene::init()) return false;
         _playerAvatar = Avatar::createUserAvatar();
         _enemyAvatar = Avatar::createDefaultAvatar();
         addChild(_playerAvatar, 1);
