@@ -503,6 +503,8 @@ void RedisGameServices::_tryLogin(bool answerFailure) {
         if (cameBack) VQ_LOG("Game services: Redis at %s answers again.", _address.str().c_str());
         _note("login", "logged in as " + name + " at " + _address.str());
     }
+    // A presence claimed again in passing is nothing the game needs to hear of.
+    if (already && !answerFailure) return;
     _post("onReceivedLoginState", JsonText().add("state", kSuccess).str());
     if (!_reportInvitations(*_link, true)) _linkFailed();
 }
@@ -551,8 +553,7 @@ void RedisGameServices::_search() {
         else _searching = true;
     }
     if (refusal) return _note("randomEnemy", refusal);
-    if (!_ensureLink()) return;
-    for (int attempt = 0; attempt < kPairAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kPairAttempts && _ensureLink(); ++attempt) {
         RedisReply reply = _link->eval(scripts::PAIR, {_keys.queue(), _keys.alive()},
                                        {id, std::to_string(_ms(_timing.presenceTtlSeconds)), kPairScan});
         if (_linkFailed()) return;
@@ -945,12 +946,14 @@ bool RedisGameServices::_reportInvitations(Connection& link, bool withNewest) {
 
 void RedisGameServices::_readerMain() {
     const std::string block = std::to_string(_ms(_timing.readBlockSeconds));
+    bool unreadable = false;
     while (true) {
-        std::string inbox, position;
+        std::string reader, inbox, position;
         {
             std::unique_lock<std::mutex> lock(_mutex);
             _readerWake.wait(lock, [this] { return _stopping || _loggedIn; });
             if (_stopping) break;
+            reader = _id;
             inbox = _keys.inbox(_id);
             position = _inboxPosition;
         }
@@ -984,19 +987,23 @@ void RedisGameServices::_readerMain() {
         }
         if (reply.isNil()) continue;
         if (!reply.isArray()) {
-            VQ_WARN("Game services: the inbox cannot be read (%s).", std::string(reply.message()).c_str());
+            if (!unreadable) {
+                VQ_WARN("Game services: the inbox cannot be read (%s); trying again.", std::string(reply.message()).c_str());
+            }
+            unreadable = true;
             std::unique_lock<std::mutex> lock(_mutex);
             _readerWake.wait_for(lock, std::chrono::duration<double>(_timing.readBlockSeconds),
                                  [this] { return _stopping; });
             continue;
         }
-        _readBatch(reply);
+        unreadable = false;
+        _readBatch(reply, reader);
     }
     std::lock_guard<std::mutex> lock(_mutex);
     _readLinkInUse = nullptr;
 }
 
-void RedisGameServices::_readBatch(const ReplyView& reply) {
+void RedisGameServices::_readBatch(const ReplyView& reply, const std::string& reader) {
     // [[inbox key, [entry, entry, ...]]]: one stream was asked for.
     const ReplyView entries = reply[0][1];
     if (reply.size() != 1 || !entries.isArray()) {
@@ -1010,8 +1017,8 @@ void RedisGameServices::_readBatch(const ReplyView& reply) {
         const bool ok = redis::parseInboxEntry(entries[i], streamId, entry, reason);
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            // Logged out meanwhile: the rest is read again once logged in, in order.
-            if (!_loggedIn) return;
+            // Logged out meanwhile (or in as someone else): the rest is read again once logged in, in order.
+            if (!_loggedIn || _id != reader) return;
             if (!streamId.empty()) _inboxPosition = streamId;
         }
         if (streamId.empty()) {

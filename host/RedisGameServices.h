@@ -160,7 +160,8 @@ private:
     void _goodbye();
 
     // reader thread
-    void _readBatch(const redis::ReplyView& reply);
+    /// Handles the entries of one read of reader's inbox.
+    void _readBatch(const redis::ReplyView& reply, const std::string& reader);
     void _handleEntry(Connection& link, const redis::InboxEntry& entry);
     void _handleRoom(Connection& link, const redis::InboxEntry& entry);
     void _handleMessage(const redis::InboxEntry& entry);

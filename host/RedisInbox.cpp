@@ -73,11 +73,11 @@ std::vector<std::string> InboxEntry::xadd(const std::string& streamKey, size_t m
 bool parseInboxEntry(const ReplyView& entry, std::string& streamId, InboxEntry& out, std::string& reason) {
     streamId.clear();
     std::optional<std::string_view> id = entry[0].text(64);
-    if (entry.size() != 2 || !id || !isStreamId(*id)) {
+    if (id && isStreamId(*id)) streamId = std::string(*id);
+    if (entry.size() != 2 || streamId.empty()) {
         reason = "not a stream entry";
         return false;
     }
-    streamId = std::string(*id);
     const ReplyView fields = entry[1];
     if (!fields.isArray() || fields.size() % 2 != 0 || fields.size() < 2 || fields.size() > 2 * kMaxFields) {
         reason = "its fields are not a short list of pairs";
