@@ -58,6 +58,8 @@ struct Player {
         return found.empty() ? "" : found.back().data;
     }
     size_t count(const std::string& event) const { return events(event).size(); }
+    /// "success" or "failed" as last reported ("" before any report).
+    std::string loginState() const { return field(last("onReceivedLoginState"), "state"); }
     bool noted(const std::string& what) const {
         for (const HostJournal::Entry& entry : host->journal().entries(HostJournal::NOTE)) {
             if (entry.data.find(what) != std::string::npos) return true;
@@ -116,12 +118,16 @@ protected:
         for (Player& player : players) {
             if (player.count("onReceivedLoginState") == 0) player.command("login");
         }
-        return until([this] {
+        return everyLoginIs("success");
+    }
+    /// True once every player's last login report is state.
+    bool everyLoginIs(const std::string& state, double seconds = 10.0) {
+        return until([&] {
             for (const Player& player : players) {
-                if (field(player.last("onReceivedLoginState"), "state") != "success") return false;
+                if (player.loginState() != state) return false;
             }
             return true;
-        });
+        }, seconds);
     }
 
     /// Runs frames until done() holds or seconds of real time pass.
@@ -144,6 +150,12 @@ protected:
             }
             return true;
         });
+    }
+    /// Both search at random; true once they share a room.
+    bool meet(Player& a, Player& b) {
+        a.command("randomEnemy");
+        b.command("randomEnemy");
+        return paired(a, b);
     }
     bool paired(Player& a, Player& b) {
         return until([&] {

@@ -12,10 +12,6 @@ namespace {
 
 using redis::InboxEntry;
 
-std::string loginState(const Player& p) {
-    return field(p.last("onReceivedLoginState"), "state");
-}
-
 class RedisRestartTest : public RedisHostTest {
 protected:
     void SetUp() override {
@@ -24,25 +20,9 @@ protected:
     }
     Player& joinOwn(const std::string& name) { return join(name, "", own.url(prefix)); }
     /// Kills the server; true once every player has heard its login is lost.
-    bool crash() {
-        if (!own.kill()) return false;
-        return until([this] {
-            for (const Player& p : players) {
-                if (loginState(p) != "failed") return false;
-            }
-            return true;
-        });
-    }
+    bool crash() { return own.kill() && everyLoginIs("failed"); }
     /// Starts it again; true once every player is logged in again by itself.
-    bool comeBack() {
-        if (!own.restart()) return false;
-        return until([this] {
-            for (const Player& p : players) {
-                if (loginState(p) != "success") return false;
-            }
-            return true;
-        }, 20.0);
-    }
+    bool comeBack() { return own.restart() && everyLoginIs("success", 20.0); }
 
     RedisServer own{RedisServer::Options{.persist = true}};
 };
@@ -83,9 +63,7 @@ TEST_F(RedisRestartTest, KilledMidMatchBothSidesLoseTheLoginAndMeetAgainAfterwar
     Player& anna = joinOwn("Anna");
     Player& ben = joinOwn("Ben");
     ASSERT_TRUE(loginAll());
-    anna.command("randomEnemy");
-    ben.command("randomEnemy");
-    ASSERT_TRUE(paired(anna, ben));
+    ASSERT_TRUE(meet(anna, ben));
     anna.command("sendMessage", R"({"msg":"initMP", "data":""})");
     ASSERT_TRUE(until([&] { return ben.messages().size() == 1; }));
 
@@ -96,9 +74,7 @@ TEST_F(RedisRestartTest, KilledMidMatchBothSidesLoseTheLoginAndMeetAgainAfterwar
     settle(0.3);
 
     ASSERT_TRUE(comeBack());
-    anna.command("randomEnemy");
-    ben.command("randomEnemy");
-    ASSERT_TRUE(paired(anna, ben));
+    ASSERT_TRUE(meet(anna, ben));
     ben.command("sendMessage", R"({"msg":"initMP", "data":""})");
     ASSERT_TRUE(until([&] { return anna.messages().size() == 1; }));
     EXPECT_EQ(ben.messages(), std::vector<std::string>{"initMP:"}) << "nothing of the old room came through";
@@ -110,7 +86,7 @@ TEST_F(RedisRestartTest, AServerThatIsNotThereAtLoginIsPickedUpOnceItStarts) {
     Player& anna = joinOwn("Anna");
     anna.command("login");
     ASSERT_TRUE(until([&] { return anna.count("onReceivedLoginState") == 1; }));
-    EXPECT_EQ(loginState(anna), "failed");
+    EXPECT_EQ(anna.loginState(), "failed");
     EXPECT_TRUE(log.contains("cannot reach Redis")) << log.joined();
     ASSERT_TRUE(comeBack());
     EXPECT_TRUE(anna.services().isLoggedIn());
@@ -123,9 +99,7 @@ TEST_F(RedisHostTest, HostileInboxEntriesAreLoggedAndDroppedAndTheRelayGoesOn) {
     auto redis = direct();
     // Anna's icon rewritten by some other client: Ben's game must not fetch a local file for it.
     redis->command({"HSET", keys().player("Anna"), "icon", "file:///etc/passwd"});
-    anna.command("randomEnemy");
-    ben.command("randomEnemy");
-    ASSERT_TRUE(paired(anna, ben));
+    ASSERT_TRUE(meet(anna, ben));
     EXPECT_EQ(field(ben.last("onReceivedMpConnectionState"), "opponent"), "");
     const std::string room = ben.services().roomId();
     const std::string inbox = keys().inbox("Ben");
@@ -202,11 +176,9 @@ TEST_F(RedisHostTest, DamagedValuesInRedisAreRefusedWithALogLine) {
     Player& carla = join("Carla");
     carla.command("login");
     ASSERT_TRUE(until([&] { return carla.count("onReceivedLoginState") == 1; }));
-    EXPECT_EQ(loginState(carla), "failed");
+    EXPECT_EQ(carla.loginState(), "failed");
     EXPECT_TRUE(log.contains("refused the login")) << log.joined();
-    anna.command("randomEnemy");
-    ben.command("randomEnemy");
-    EXPECT_TRUE(paired(anna, ben));
+    EXPECT_TRUE(meet(anna, ben));
 }
 
 }  // namespace

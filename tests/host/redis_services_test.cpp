@@ -73,9 +73,7 @@ TEST_F(RedisHostTest, DuelMessagesArriveInOrderAndThoseOfAnotherRoomAreDropped) 
     Player& anna = join("Anna");
     Player& ben = join("Ben");
     ASSERT_TRUE(loginAll());
-    anna.command("randomEnemy");
-    ben.command("randomEnemy");
-    ASSERT_TRUE(paired(anna, ben));
+    ASSERT_TRUE(meet(anna, ben));
     const std::string oldRoom = anna.services().roomId();
 
     std::vector<std::string> sent;
@@ -93,9 +91,7 @@ TEST_F(RedisHostTest, DuelMessagesArriveInOrderAndThoseOfAnotherRoomAreDropped) 
     // A new room for the same two players; what is still tagged with the old one is dropped.
     anna.command("disconnectMp");
     ASSERT_TRUE(until([&] { return ben.services().roomId().empty(); }));
-    anna.command("randomEnemy");
-    ben.command("randomEnemy");
-    ASSERT_TRUE(until([&] { return !anna.services().roomId().empty() && anna.services().roomId() == ben.services().roomId(); }));
+    ASSERT_TRUE(meet(anna, ben));
     ASSERT_NE(anna.services().roomId(), oldRoom);
     redis::InboxEntry late;
     late.room = oldRoom;
@@ -188,9 +184,7 @@ TEST_F(RedisHostTest, LeavingTheRoomTellsTheOtherSide) {
     Player& anna = join("Anna");
     Player& ben = join("Ben");
     ASSERT_TRUE(loginAll());
-    anna.command("randomEnemy");
-    ben.command("randomEnemy");
-    ASSERT_TRUE(paired(anna, ben));
+    ASSERT_TRUE(meet(anna, ben));
     anna.command("disconnectMp");
     ASSERT_TRUE(until([&] { return ben.count("onReceivedMpConnectionState") == 2; }));
     EXPECT_EQ(ben.last("onReceivedMpConnectionState"), R"({"state":"disconnected","self":"","opponent":""})");
