@@ -452,8 +452,9 @@ void RedisGameServices::_tryLogin(bool answerFailure) {
         already = _loggedIn;
         session = _loggedIn ? _session : redis::newId();
     }
-    const auto failed = [this, answerFailure] {
-        if (answerFailure) _post("onReceivedLoginState", JsonText().add("state", kFailed).str());
+    // A session that was logged in has its loss reported where it is noticed.
+    const auto failed = [this, answerFailure, already] {
+        if (answerFailure && !already) _post("onReceivedLoginState", JsonText().add("state", kFailed).str());
     };
     if (!_ensureLink()) return failed();
     RedisReply reply = _link->eval(scripts::LOGIN, {_keys.player(id), _keys.presence(id)},
