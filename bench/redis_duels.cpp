@@ -361,6 +361,7 @@ int main(int argc, char** argv) {
     }
     const double cpuBefore = redisCpuSeconds(*monitor);
     std::thread pinger([&] {
+        vqhost::redis::RedisConnection::keepBrokenPipesFromEndingTheProgram();
         vqhost::redis::RedisConnection* link = monitor.get();
         while (exchanging.load()) {
             const long long before = microsNow();

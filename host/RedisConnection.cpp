@@ -1,5 +1,7 @@
 #include "host/RedisConnection.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -113,6 +115,15 @@ RedisReply& RedisReply::operator=(RedisReply&& other) noexcept {
         other._reply = nullptr;
     }
     return *this;
+}
+
+void RedisConnection::keepBrokenPipesFromEndingTheProgram() {
+    // Blocked on this thread only: the signal of a failed write stays pending here, the write
+    // returns EPIPE, and nothing else of the program changes.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 }
 
 std::unique_ptr<RedisConnection> RedisConnection::open(const std::string& host, int port, const Options& options,

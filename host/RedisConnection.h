@@ -86,6 +86,10 @@ public:
         std::string password;
     };
 
+    /// Writing to a connection the server has reset raises SIGPIPE, which would end the
+    /// program: every thread that owns a connection calls this first, so such a write just fails.
+    static void keepBrokenPipesFromEndingTheProgram();
+
     /// Connects; null with a reason in error when the server cannot be reached or refuses.
     static std::unique_ptr<RedisConnection> open(const std::string& host, int port, const Options& options,
                                                  std::string& error);

@@ -334,6 +334,7 @@ void RedisGameServices::_note(const std::string& name, const std::string& what) 
 // The worker thread.
 
 void RedisGameServices::_workerMain() {
+    Connection::keepBrokenPipesFromEndingTheProgram();
     std::unique_lock<std::mutex> lock(_mutex);
     while (true) {
         if (!_jobs.empty()) {
@@ -946,6 +947,7 @@ bool RedisGameServices::_reportInvitations(Connection& link, bool withNewest) {
 // The reader thread.
 
 void RedisGameServices::_readerMain() {
+    Connection::keepBrokenPipesFromEndingTheProgram();
     const std::string block = std::to_string(_ms(_timing.readBlockSeconds));
     bool unreadable = false;
     while (true) {

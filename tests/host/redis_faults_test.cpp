@@ -2,6 +2,11 @@
 // again mid-search and mid-match, a server that is not there at login, and
 // entries and values in Redis that no host of ours wrote.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "host/RedisInbox.h"
 #include "host/RedisKeys.h"
 #include "tests/host/RedisHostFixture.h"
@@ -179,6 +184,31 @@ TEST_F(RedisHostTest, DamagedValuesInRedisAreRefusedWithALogLine) {
     EXPECT_EQ(carla.loginState(), "failed");
     EXPECT_TRUE(log.contains("refused the login")) << log.joined();
     EXPECT_TRUE(meet(anna, ben));
+}
+
+TEST(RedisConnectionTest, AWriteOnAClosedConnectionFailsInsteadOfEndingTheProgram) {
+    // Something listening that never answers: enough to connect to.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::string error;
+    auto link = redis::RedisConnection::open("127.0.0.1", ntohs(address.sin_port), {}, error);
+    ASSERT_TRUE(link) << error;
+    // What stopping a host does to its blocked reader; a write after it raises SIGPIPE.
+    link->interrupt();
+    bool failed = false;
+    std::thread owner([&] {
+        redis::RedisConnection::keepBrokenPipesFromEndingTheProgram();
+        failed = !link->command({"PING"}).exists() && link->isBroken();
+    });
+    owner.join();
+    EXPECT_TRUE(failed);
+    ::close(listener);
 }
 
 }  // namespace
