@@ -6,6 +6,7 @@
 
 #include "host/RedisInbox.h"
 #include "host/RedisKeys.h"
+#include "host/RedisScripts.h"
 #include "tests/host/RedisHostFixture.h"
 
 namespace vqhost::testing {
@@ -24,9 +25,14 @@ TEST_F(RedisHostTest, TwoSearchingPlayersArePairedIntoOneRoomAndAThirdWaits) {
     EXPECT_EQ(field(anna.last("onReceivedLoginState"), "state"), "success");
 
     anna.command("randomEnemy");
+    anna.command("randomEnemy");
     settle(0.3);
     EXPECT_TRUE(anna.services().isSearching());
     EXPECT_EQ(anna.count("onReceivedMpConnectionState"), 0u) << "a search that finds nobody stays silent";
+    // The pairing script asked for Anna again while she waits: nobody, and not herself.
+    auto redis = direct();
+    EXPECT_TRUE(redis->eval(redis::scripts::PAIR, {keys().queue(), keys().alive()}, {"Anna", "15000", "64"}).isNil());
+    EXPECT_EQ(redis->command({"ZCARD", keys().queue()}).integer(), 1);
     ben.command("randomEnemy");
     ASSERT_TRUE(paired(anna, ben));
     EXPECT_EQ(anna.services().opponentId(), "Ben");
@@ -51,7 +57,6 @@ TEST_F(RedisHostTest, TwoSearchingPlayersArePairedIntoOneRoomAndAThirdWaits) {
     carla.command("resetRandomEnemyFlag");
     settle(0.2);
     EXPECT_FALSE(carla.services().isSearching());
-    auto redis = direct();
     EXPECT_EQ(redis->command({"ZCARD", keys().queue()}).integer(), 0) << "the queue is empty again";
 }
 
