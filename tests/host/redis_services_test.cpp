@@ -231,6 +231,7 @@ TEST_F(RedisHostTest, LeaderboardsKeepTheBestScoreAndAchievementsTheHighestValue
     anna.command("uploadAchievement", R"({"achievement":"10_streak", "value":" 3"})");
     anna.command("uploadAchievement", R"({"achievement":"10_streak", "value":" 5"})");
     anna.command("uploadAchievement", R"({"achievement":"10_streak", "value":" 4"})");
+    settle(0.1);  // Ben's score comes from another host: on the board before Anna looks
     anna.command("showLeaderboard");
     anna.command("showAchievements");
     settle(0.2);
