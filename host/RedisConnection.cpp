@@ -6,6 +6,8 @@
 #include <sys/time.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include <hiredis/hiredis.h>
 
@@ -46,7 +48,73 @@ void fill(Argv& argv, const Range& args) {
 bool isNoScript(const ReplyView& reply) {
     return reply.isError() && reply.message().rfind("NOSCRIPT", 0) == 0;
 }
+
+// Reply objects as hiredis's own (so freeReplyObject frees them), with the array size checked
+// before anything is reserved for it.
+redisReply* newReply(const redisReadTask* task, int type) {
+    auto* reply = static_cast<redisReply*>(std::calloc(1, sizeof(redisReply)));
+    if (!reply) return nullptr;
+    reply->type = type;
+    if (task->parent) {
+        auto* parent = static_cast<redisReply*>(task->parent->obj);
+        if (!parent || parent->type != REDIS_REPLY_ARRAY || task->idx < 0 ||
+            static_cast<size_t>(task->idx) >= parent->elements) {
+            std::free(reply);
+            return nullptr;
+        }
+        parent->element[task->idx] = reply;
+    }
+    return reply;
+}
+
+void* newString(const redisReadTask* task, char* text, size_t length) {
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (!copy) return nullptr;
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    redisReply* reply = newReply(task, task->type);
+    if (!reply) {
+        std::free(copy);
+        return nullptr;
+    }
+    reply->str = copy;
+    reply->len = length;
+    return reply;
+}
+
+void* newArray(const redisReadTask* task, int elements) {
+    if (elements < 0 || elements > RedisConnection::MAX_REPLY_ELEMENTS) return nullptr;
+    redisReply** slots = nullptr;
+    if (elements > 0) {
+        slots = static_cast<redisReply**>(std::calloc(static_cast<size_t>(elements), sizeof(redisReply*)));
+        if (!slots) return nullptr;
+    }
+    redisReply* reply = newReply(task, REDIS_REPLY_ARRAY);
+    if (!reply) {
+        std::free(slots);
+        return nullptr;
+    }
+    reply->element = slots;
+    reply->elements = static_cast<size_t>(elements);
+    return reply;
+}
+
+void* newInteger(const redisReadTask* task, long long value) {
+    redisReply* reply = newReply(task, REDIS_REPLY_INTEGER);
+    if (reply) reply->integer = value;
+    return reply;
+}
+
+void* newNil(const redisReadTask* task) {
+    return newReply(task, REDIS_REPLY_NIL);
+}
+
+redisReplyObjectFunctions kLimitedReplies = {newString, newArray, newInteger, newNil, freeReplyObject};
 }  // namespace
+
+void RedisConnection::limitReplies(redisReader* reader) {
+    if (reader) reader->fn = &kLimitedReplies;
+}
 
 bool ReplyView::isNil() const {
     return _reply && _reply->type == REDIS_REPLY_NIL;
@@ -144,6 +212,7 @@ std::unique_ptr<RedisConnection> RedisConnection::open(const std::string& host, 
         return nullptr;
     }
     redisEnableKeepAlive(context);
+    limitReplies(context->reader);
     std::unique_ptr<RedisConnection> connection(new RedisConnection(context));
     if (!options.password.empty()) {
         RedisReply reply = connection->command({"AUTH", options.password});

@@ -24,6 +24,7 @@
 #include <vector>
 
 struct redisContext;
+struct redisReader;
 struct redisReply;
 
 namespace vqhost::redis {
@@ -85,6 +86,15 @@ public:
         /// Sent with AUTH right after connecting when not empty; never logged.
         std::string password;
     };
+
+    /// Elements an array reply may announce: a server announcing more would have hiredis
+    /// reserve room for all of them at once (gigabytes for "*1000000000"). Far above any reply
+    /// the game services ask for.
+    static constexpr int MAX_REPLY_ELEMENTS = 1 << 16;
+    /// Makes a reply reader build its replies with the element limit above; every connection's
+    /// reader gets it. An array over the limit (or of a negative size) fails the reply, and with
+    /// it the connection.
+    static void limitReplies(redisReader* reader);
 
     /// Writing to a connection the server has reset raises SIGPIPE, which would end the
     /// program: every thread that owns a connection calls this first, so such a write just fails.

@@ -8,11 +8,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <sstream>
 
 #include "engine/base/Log.h"
+#include "host/HostFiles.h"
 #include "host/JsonText.h"
 #include "host/RedisScripts.h"
 
@@ -58,10 +58,11 @@ bool isDeviceKey(const std::string& text) {
     return text.size() == 2 * kKeyBytes && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-/// Writes text to path readable by its owner only, replacing it atomically.
+/// Writes text to path readable by its owner only, replacing it atomically (never through a link).
 bool writePrivateFile(const std::string& path, const std::string& text) {
     const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
     ::close(fd);
@@ -294,11 +295,11 @@ std::string RedisGameServices::handle(const std::string& method, const ParsedCom
 
 std::string RedisGameServices::_deviceKey() {
     const std::string path = _context.writablePath() + KEY_FILE;
-    std::ifstream file(path);
     std::string stored;
-    if (file) std::getline(file, stored);
+    const bool found = readHostFile(path, kMaxSmallHostFileBytes, stored);
+    if (!stored.empty() && stored.back() == '\n') stored.pop_back();
     if (isDeviceKey(stored)) return stored;
-    if (file) VQ_WARN("The game-services key in '%s' is damaged; this device takes a new one.", path.c_str());
+    if (found) VQ_WARN("The game-services key in '%s' is damaged; this device takes a new one.", path.c_str());
     std::random_device device;
     unsigned char bytes[kKeyBytes];
     for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(device());

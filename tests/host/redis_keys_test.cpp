@@ -3,11 +3,13 @@
 // icon URLs. No server is needed.
 
 #include <gtest/gtest.h>
+#include <hiredis/hiredis.h>
 
 #include <string>
 
 #include "host/HostConfig.h"
 #include "host/RedisAddress.h"
+#include "host/RedisConnection.h"
 #include "host/RedisGameServices.h"
 #include "host/RedisInbox.h"
 #include "host/RedisKeys.h"
@@ -139,6 +141,42 @@ TEST(RedisMessagesTest, NamesAndDataAreWhatTheDuelSends) {
     EXPECT_FALSE(isMessageData("a b"));
     EXPECT_FALSE(isMessageData("\"}"));
     EXPECT_FALSE(isMessageData(std::string(MAX_MESSAGE_DATA_BYTES + 1, 'A')));
+}
+
+TEST(RedisRepliesTest, AnArrayAnnouncingMoreThanAnyReplyHoldsFailsBeforeAnythingIsReserved) {
+    struct Case {
+        std::string bytes;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"*2\r\n$4\r\nAnna\r\n:7\r\n", true},
+        {"*0\r\n", true},
+        {"*-1\r\n", true},  // a nil array
+        {"*1012345678\r\n", false},
+        {"*65537\r\n", false},
+        {"*-2\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        redisReader* reader = redisReaderCreate();
+        ASSERT_NE(reader, nullptr);
+        RedisConnection::limitReplies(reader);
+        ASSERT_EQ(redisReaderFeed(reader, c.bytes.data(), c.bytes.size()), REDIS_OK);
+        void* reply = nullptr;
+        const int status = redisReaderGetReply(reader, &reply);
+        // Refused at the header: an error at once, not a reply still waiting for its elements.
+        EXPECT_EQ(status, c.ok ? REDIS_OK : REDIS_ERR);
+        EXPECT_EQ(reply != nullptr, c.ok);
+        if (reply) {
+            const RedisReply owned(static_cast<redisReply*>(reply));
+            if (c.bytes.rfind("*2", 0) == 0) {
+                EXPECT_EQ(owned[0].text(), "Anna");
+                EXPECT_EQ(owned[1].integer(), 7);
+                EXPECT_FALSE(owned[2].exists());
+            }
+        }
+        redisReaderFree(reader);
+    }
 }
 
 TEST(RedisSettingsTest, ServicesPlayerAndInviteAreCheckedAndThePasswordNeverShows) {
