@@ -24,7 +24,7 @@ public:
     explicit DesktopGame(const ProgramOptions& options) {
         installGameHooks();
         vqhost::DesktopHost::Options hostOptions = vqhost::DesktopHost::optionsFromConfig(
-            engine::FileUtils::getInstance()->getWritablePath(), std::vector<std::string>());
+            engine::FileUtils::getInstance()->getWritablePath(), hostSettings(options));
         hostOptions.windowed = !options.headless;
         vqhost::DesktopHost* host = vqhost::startDesktopHost(
             hostOptions, [](const std::string& module, const std::string& event, const std::string& data) {

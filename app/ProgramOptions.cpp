@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "host/RedisAddress.h"
+#include "host/RedisKeys.h"
+
 namespace app {
 
 namespace {
@@ -108,11 +111,21 @@ bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
             if (!value(options.scriptFile)) return false;
         } else if (arg == "--services") {
             if (!value(v)) return false;
-            if (v != "local" && v.rfind("redis://", 0) != 0) {
-                error = "--services needs 'local' or 'redis://HOST:PORT', got '" + v + "'";
+            vqhost::RedisAddress address;
+            std::string why;
+            if (v != "local" && !vqhost::RedisAddress::parse(v, address, why)) {
+                error = "--services needs 'local' or 'redis://HOST:PORT[/PREFIX]' (" + why + "), got '" + v + "'";
                 return false;
             }
             options.services = v;
+        } else if (arg == "--player" || arg == "--invite") {
+            if (!value(v)) return false;
+            std::string why;
+            if (!vqhost::redis::isValidPlayerName(v, &why)) {
+                error = arg + " needs a player name (" + why + ")";
+                return false;
+            }
+            (arg == "--player" ? options.player : options.invite) = v;
         } else {
             error = "unknown option '" + arg + "'";
             return false;
@@ -134,12 +147,22 @@ std::string programUsage(const std::string& programName) {
            "  --fast             virtual time: every frame is 1/60 s, no waiting\n"
            "  --screenshot FILE  write a PNG of the last frame at exit\n"
            "  --script FILE      play a script (wait, tap, drag, back, shot, expect-..., quit)\n"
-           "  --services KIND    game services: local (default) or redis://HOST:PORT\n"
+           "  --services KIND    game services: local (default) or redis://HOST:PORT[/PREFIX]\n"
+           "  --player NAME      this device's player on the redis services (default: the login name)\n"
+           "  --invite NAME      the player \"Freunde einladen\" invites on the redis services\n"
            "  --verbose          print timings\n"
            "  --demo             show the engine's node demo instead of the game\n"
            "  --help             this text\n"
            "\n"
            "Mouse: left button = finger. Escape or Backspace = back key.\n";
+}
+
+std::vector<std::string> hostSettings(const ProgramOptions& options) {
+    std::vector<std::string> settings;
+    if (!options.services.empty()) settings.push_back("services=" + options.services);
+    if (!options.player.empty()) settings.push_back("player=" + options.player);
+    if (!options.invite.empty()) settings.push_back("invite=" + options.invite);
+    return settings;
 }
 
 std::string defaultWritableDir() {

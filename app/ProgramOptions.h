@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -26,8 +27,12 @@ struct ProgramOptions {
     /// PNG written of the last frame at exit.
     std::string screenshotFile;
     std::string scriptFile;
-    /// "local" or "redis://HOST:PORT".
-    std::string services = "local";
+    /// Game services: "local" or "redis://HOST:PORT[/PREFIX]"; empty: as host.conf says (else local).
+    std::string services;
+    /// This device's player on the redis services, and the player "invite friends" invites;
+    /// empty: as host.conf says.
+    std::string player;
+    std::string invite;
     /// Timing lines (start-up time) on stderr.
     bool verbose = false;
     /// Run the engine's node demo instead of the game.
@@ -37,6 +42,8 @@ struct ProgramOptions {
 
 /// Parses argv; false with a message for unknown options and bad values.
 bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions& options, std::string& error);
+/// The host settings the options give ("services=…", "player=…", "invite=…"); they win over host.conf.
+std::vector<std::string> hostSettings(const ProgramOptions& options);
 std::string programUsage(const std::string& programName);
 
 /// $XDG_DATA_HOME/varnokquiz, else ~/.local/share/varnokquiz, else ./varnokquiz-data.

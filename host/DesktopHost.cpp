@@ -12,6 +12,7 @@
 #include "host/CommandParser.h"
 #include "host/LocalGameServices.h"
 #include "host/PlatformService.h"
+#include "host/RedisGameServices.h"
 #include "host/WorkerAnswerQueue.h"
 
 namespace vqhost {
@@ -23,6 +24,20 @@ constexpr const char* kInitMethod = "init";
 std::unique_ptr<DesktopHost>& runningHost() {
     static auto* host = new std::unique_ptr<DesktopHost>();
     return *host;
+}
+
+std::unique_ptr<GameServicesBackend> makeGameServices(HostContext& context, const HostConfig& config) {
+    if (config.services != "local") {
+        RedisAddress address;
+        std::string error;
+        if (RedisAddress::parse(config.services, address, error)) {
+            context.note(GameServicesBackend::MODULE_KEY, "services", "players meet through Redis at " + address.str());
+            return std::make_unique<RedisGameServices>(context, address);
+        }
+        VQ_WARN("Game services '%s' not understood (%s); the local ones stand in.", config.services.c_str(),
+                error.c_str());
+    }
+    return std::make_unique<LocalGameServices>(context);
 }
 
 std::string withSlash(std::string path) {
@@ -49,7 +64,7 @@ DesktopHost::DesktopHost(const Options& options, NativeEntry nativeEntry)
     _journal = std::make_unique<HostJournal>(_options.writablePath + HostJournal::FILE_NAME);
     _platform = std::make_unique<PlatformService>(*this);
     _ads = std::make_unique<AdsService>(*this);
-    _gameServices = std::make_unique<LocalGameServices>(*this);
+    _gameServices = makeGameServices(*this, _options.config);
     for (HostService* service : std::initializer_list<HostService*>{_platform.get(), _ads.get(), _gameServices.get()}) {
         _services[service->moduleKey()] = service;
     }
@@ -67,7 +82,13 @@ DesktopHost::DesktopHost(const Options& options, NativeEntry nativeEntry)
 
 DesktopHost::~DesktopHost() {
     unregisterFromEngine();
+    {
+        std::lock_guard<std::mutex> lock(_heldMutex);
+        _closing = true;
+    }
     _queue.reset();
+    // Its own threads may still answer while they stop; those answers go nowhere now.
+    _gameServices.reset();
 }
 
 void DesktopHost::registerWithEngine() {
@@ -127,26 +148,24 @@ void DesktopHost::_refuse(const std::string& module, const std::string& method, 
 
 void DesktopHost::sendEvent(const std::string& module, const std::string& event, const std::string& data,
                             double delaySeconds) {
-    {
-        std::lock_guard<std::mutex> lock(_heldMutex);
-        if (!_initReceived) {
-            _held.push_back({{module, event, data}, delaySeconds});
-            _journal->add(HostJournal::HELD, module, event, data);
-            return;
-        }
+    // Posted under the lock, so the queue cannot go away in between (the destructor takes it first).
+    std::lock_guard<std::mutex> lock(_heldMutex);
+    if (_closing) return;
+    if (!_initReceived) {
+        _held.push_back({{module, event, data}, delaySeconds});
+        _journal->add(HostJournal::HELD, module, event, data);
+        return;
     }
     _queue->post({module, event, data}, delaySeconds);
 }
 
 void DesktopHost::_releaseHeld() {
-    std::vector<HeldEvent> held;
-    {
-        std::lock_guard<std::mutex> lock(_heldMutex);
-        if (_initReceived) return;
-        _initReceived = true;
-        held.swap(_held);
-    }
-    for (const HeldEvent& event : held) _queue->post(event.event, event.delay);
+    // Under the lock: an event another thread sends meanwhile goes out after the held ones.
+    std::lock_guard<std::mutex> lock(_heldMutex);
+    if (_initReceived || _closing) return;
+    _initReceived = true;
+    for (const HeldEvent& event : _held) _queue->post(event.event, event.delay);
+    _held.clear();
 }
 
 bool DesktopHost::hasReceivedInit() const {

@@ -48,7 +48,7 @@
 namespace vqhost {
 
 class AdsService;
-class LocalGameServices;
+class GameServicesBackend;
 class PlatformService;
 
 class DesktopHost : public HostContext {
@@ -105,7 +105,8 @@ public:
     AnswerMode answerMode() const { return _options.answerMode; }
     PlatformService& platform() { return *_platform; }
     AdsService& ads() { return *_ads; }
-    LocalGameServices& gameServices() { return *_gameServices; }
+    /// The backend config().services chose at construction: local, or redis.
+    GameServicesBackend& gameServices() { return *_gameServices; }
 
     // HostContext
     void sendEvent(const std::string& module, const std::string& event, const std::string& data,
@@ -134,10 +135,11 @@ private:
     std::unique_ptr<HostJournal> _journal;
     std::unique_ptr<PlatformService> _platform;
     std::unique_ptr<AdsService> _ads;
-    std::unique_ptr<LocalGameServices> _gameServices;
+    std::unique_ptr<GameServicesBackend> _gameServices;
     std::map<std::string, HostService*> _services;
     mutable std::mutex _heldMutex;
     bool _initReceived = false;
+    bool _closing = false;
     std::vector<HeldEvent> _held;
     bool _registered = false;
     std::unique_ptr<AnswerQueue> _queue;  // last: stopped first, before what it calls goes

@@ -6,12 +6,16 @@
 
 #include "engine/base/Log.h"
 #include "host/HostFiles.h"
+#include "host/RedisAddress.h"
+#include "host/RedisKeys.h"
 
 namespace vqhost {
 
 namespace {
 // A day is far beyond any answer the game waits for; longer values are typing mistakes.
 constexpr double kMaxSeconds = 86400.0;
+constexpr size_t kMaxPasswordBytes = 512;
+constexpr const char* kPasswordKey = "redis_password";
 
 std::string trim(const std::string& text) {
     const size_t begin = text.find_first_not_of(" \t\r\n");
@@ -28,6 +32,28 @@ bool parseSeconds(const std::string& text, double& out) {
         return false;
     }
     out = value;
+    return true;
+}
+
+bool parseName(const std::string& text, std::string& out, std::string& why) {
+    if (!vqhost::redis::isValidPlayerName(text, &why)) return false;
+    out = text;
+    return true;
+}
+
+bool parseServices(const std::string& text, std::string& out, std::string& why) {
+    vqhost::RedisAddress address;
+    if (text != "local" && !vqhost::RedisAddress::parse(text, address, why)) return false;
+    out = text;
+    return true;
+}
+
+bool parsePassword(const std::string& text, std::string& out) {
+    if (text.empty() || text.size() > kMaxPasswordBytes) return false;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    }
+    out = text;
     return true;
 }
 
@@ -49,6 +75,7 @@ bool HostConfig::apply(const std::string& setting) {
     const std::string key = trim(setting.substr(0, eq));
     const std::string value = eq == std::string::npos ? "" : trim(setting.substr(eq + 1));
     bool ok = true;
+    std::string why;
     if (eq == std::string::npos) {
         ok = false;
     } else if (key == "latency") {
@@ -73,10 +100,24 @@ bool HostConfig::apply(const std::string& setting) {
         else ok = false;
     } else if (key == "open_urls") {
         ok = parseBool(value, openUrls);
+    } else if (key == "services") {
+        ok = parseServices(value, services, why);
+    } else if (key == "player") {
+        ok = parseName(value, playerName, why);
+    } else if (key == "invite") {
+        ok = parseName(value, inviteName, why);
+    } else if (key == kPasswordKey) {
+        ok = parsePassword(value, redisPassword);
+        // The setting itself is the secret: its name is all the warning may show.
+        if (!ok) VQ_WARN("Host setting %s not understood (1 to 512 printable bytes); none is sent.", kPasswordKey);
+        return ok;
     } else {
         ok = false;
     }
-    if (!ok) VQ_WARN("Host setting '%s' not understood; keeping the default.", setting.c_str());
+    if (!ok) {
+        VQ_WARN("Host setting '%s' not understood%s%s; keeping the default.", setting.c_str(), why.empty() ? "" : ": ",
+                why.c_str());
+    }
     return ok;
 }
 

@@ -13,6 +13,12 @@
 //   snapshot=save          save: "openSnapshots" stores the text;
 //                          load: it answers with the last stored snapshot instead
 //   open_urls=false        true: http/https pages open with xdg-open (windowed only)
+//   services=local         local: one player, kept in files here;
+//                          redis://HOST:PORT[/PREFIX]: players on many machines meet through that Redis
+//   player=NAME            the name this device's player goes by on the redis services
+//                          (1 to 32 bytes of UTF-8, no control characters; default: the login name)
+//   invite=NAME            the player "invite friends" invites (a desktop has no friend picker)
+//   redis_password=SECRET  sent to Redis with AUTH when set; never logged or journaled
 
 #include <string>
 #include <vector>
@@ -32,6 +38,11 @@ struct HostConfig {
     bool offline = false;
     SnapshotMode snapshotMode = SnapshotMode::Save;
     bool openUrls = false;
+    /// "local" or a Redis address (RedisAddress syntax).
+    std::string services = "local";
+    std::string playerName;
+    std::string inviteName;
+    std::string redisPassword;
 
     /// Applies one "key=value" setting; false (and a warning) when it is not understood.
     bool apply(const std::string& setting);

@@ -1,10 +1,5 @@
 #include "host/LocalGameServices.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -12,9 +7,7 @@
 #include <rapidjson/writer.h>
 
 #include "engine/base/Log.h"
-#include "engine/core/Clock.h"
 #include "engine/io/FileUtils.h"
-#include "engine/render/Image.h"
 #include "host/HostFiles.h"
 #include "host/JsonText.h"
 
@@ -26,14 +19,6 @@ constexpr const char* kSuccess = "success";
 constexpr const char* kFailed = "failed";
 constexpr const char* kNobody = "cancelled";
 constexpr const char* kSnapshotFolder = "snapshots";
-
-// The icon: a chestnut disc with a lighter face on a pale ring, like a squirrel seen from afar.
-constexpr uint8_t kRing[4] = {250, 236, 208, 255};
-constexpr uint8_t kFur[4] = {176, 92, 40, 255};
-constexpr uint8_t kFace[4] = {238, 190, 140, 255};
-constexpr float kFurRadiusShare = 0.46f;
-constexpr float kFaceRadiusShare = 0.26f;
-constexpr float kFaceDropShare = 0.08f;
 
 std::string readFile(const std::string& path) {
     std::string content;
@@ -63,42 +48,7 @@ std::string writeJson(const rapidjson::Value& value) {
     return buffer.GetString();
 }
 
-bool drawIcon(const std::string& path) {
-    constexpr int size = LocalGameServices::ICON_SIZE;
-    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
-    const float centre = (size - 1) / 2.f;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const float dx = x - centre;
-            const float dy = y - centre;
-            const float faceDy = dy - kFaceDropShare * size;
-            const uint8_t* colour = kRing;
-            if (std::sqrt(dx * dx + faceDy * faceDy) < kFaceRadiusShare * size) colour = kFace;
-            else if (std::sqrt(dx * dx + dy * dy) < kFurRadiusShare * size) colour = kFur;
-            std::copy(colour, colour + 4, pixels.begin() + (static_cast<size_t>(y) * size + x) * 4);
-        }
-    }
-    return engine::Image::savePNG(pixels.data(), size, size, path);
-}
 }  // namespace
-
-std::string LocalGameServices::fileUrl(const std::string& path) {
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    const std::string full = error ? path : absolute.lexically_normal().string();
-    std::string url = "file://";
-    for (const char c : full) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || c == '/' || c == '.' || c == '_' || c == '~' || c == '-') {
-            url.push_back(c);
-        } else {
-            char escaped[4];
-            std::snprintf(escaped, sizeof(escaped), "%%%02X", byte);
-            url += escaped;
-        }
-    }
-    return url;
-}
 
 std::string LocalGameServices::handle(const std::string& method, const ParsedCommand& command) {
     const double latency = _context.config().latencySeconds;
@@ -109,7 +59,7 @@ std::string LocalGameServices::handle(const std::string& method, const ParsedCom
     } else if (method == "requestLoginState") {
         _answerLoginState(latency);
     } else if (method == "getPlayerIcon") {
-        const std::string url = _playerIconUrl();
+        const std::string url = playerIconUrl(_context);
         if (url.empty()) return "";
         _context.sendEvent(kModule, "getPlayerIcon", JsonText().add("iconurl", url).str(), latency);
     } else if (method == "showLeaderboard") {
@@ -145,15 +95,6 @@ void LocalGameServices::_answerLoginState(double delay) {
                        delay);
 }
 
-std::string LocalGameServices::_playerIconUrl() {
-    const std::string path = _context.writablePath() + ICON_FILE;
-    if (!engine::FileUtils::getInstance()->isFileExist(path) && !drawIcon(path)) {
-        _context.note(kModule, "getPlayerIcon", "the player icon cannot be written");
-        return "";
-    }
-    return fileUrl(path);
-}
-
 void LocalGameServices::_recordBest(const char* file, const std::string& key, long long value) {
     const std::string path = _context.writablePath() + file;
     rapidjson::Document document;
@@ -181,29 +122,20 @@ void LocalGameServices::_printFile(const char* method, const char* file) {
 void LocalGameServices::_openSnapshots(const ParsedCommand& command) {
     const std::string path = _context.writablePath() + SNAPSHOT_FILE;
     if (_context.config().snapshotMode == HostConfig::SnapshotMode::Load) {
-        rapidjson::Document stored;
-        readObjectFile(path, stored);
-        if (!stored.HasMember("data") || !stored["data"].IsString()) {
+        const std::string record = readFile(path);
+        std::string text;
+        if (!saveTextOfRecord(record, text)) {
+            if (!record.empty()) VQ_WARN("Game-services file '%s' is damaged; no snapshot to load.", path.c_str());
             _context.note(kModule, "openSnapshots", "no snapshot stored to load");
             return;
         }
-        // By its length: a NUL inside the stored text must not cut it short.
-        const std::string text(stored["data"].GetString(), stored["data"].GetStringLength());
         _context.sendEvent(kModule, "onLoadedSnapshot", JsonText().add("data", text).str(),
                            _context.config().latencySeconds);
         return;
     }
-    // The game's value starts with a blank of its framing; the save text itself does not.
-    std::string data = command.text("dataToSave");
-    data.erase(0, data.find_first_not_of(' ') == std::string::npos ? data.size() : data.find_first_not_of(' '));
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->createDirectory(_context.writablePath() + kSnapshotFolder);
-    const std::string json = JsonText()
-                                 .add("level", command.number("level"))
-                                 .add("data", data)
-                                 .add("savedAt", static_cast<long long>(engine::Clock::wallTimeSeconds()))
-                                 .str();
-    if (!files->writeStringToFile(json, path)) {
+    if (!files->writeStringToFile(snapshotRecord(command.number("level"), saveTextOf(command)), path)) {
         _context.note(kModule, "openSnapshots", "the snapshot cannot be written");
         return;
     }

@@ -22,24 +22,19 @@ namespace vqhost {
 
 class LocalGameServices : public GameServicesBackend {
 public:
-    static constexpr const char* ICON_FILE = "player_icon.png";
     static constexpr const char* LEADERBOARD_FILE = "leaderboards.json";
     static constexpr const char* ACHIEVEMENT_FILE = "achievements.json";
     static constexpr const char* SNAPSHOT_FILE = "snapshots/snapshot.json";
-    static constexpr int ICON_SIZE = 96;
 
     explicit LocalGameServices(HostContext& context) : _context(context) {}
 
     std::string handle(const std::string& method, const ParsedCommand& command) override;
 
-    bool isLoggedIn() const { return _loggedIn; }
-    bool isSearching() const { return _searching; }
-    /// "file://" + absolute path, bytes outside [A-Za-z0-9/._~-] percent-encoded.
-    static std::string fileUrl(const std::string& path);
+    bool isLoggedIn() const override { return _loggedIn; }
+    bool isSearching() const override { return _searching; }
 
 private:
     void _answerLoginState(double delay);
-    std::string _playerIconUrl();
     /// Keeps the larger of the stored and the new value under key in a JSON object file.
     void _recordBest(const char* file, const std::string& key, long long value);
     void _printFile(const char* method, const char* file);

@@ -41,3 +41,10 @@ for bench in game_frames game_saves storage_write; do
             --benchmark_counters_tabular=true 2>/dev/null | grep -v "_mean\|_median\|_stddev\|_cv"
     fi
 done
+
+if [[ -x $build/bench_redis_duels ]]; then
+    echo "== bench_redis_duels: 1,000 matches on a Redis of its own ($runs runs)"
+    for _ in $(seq "$runs"); do
+        "$build/bench_redis_duels" | grep -E "paired|busy|relay|PING|messages:|rooms|checks"
+    done
+fi

@@ -29,7 +29,8 @@ TEST(ProgramOptions, DefaultsAreAPhoneInAWindow) {
     EXPECT_FALSE(options.fast);
     EXPECT_FALSE(options.seed.has_value());
     EXPECT_EQ(options.frames, 0u);
-    EXPECT_EQ(options.services, "local");
+    EXPECT_EQ(options.services, "") << "host.conf decides, else local";
+    EXPECT_TRUE(app::hostSettings(options).empty());
 }
 
 TEST(ProgramOptions, EveryOptionIsRead) {
@@ -37,7 +38,8 @@ TEST(ProgramOptions, EveryOptionIsRead) {
     std::string error;
     ASSERT_TRUE(parse({"--size", "480x800", "--dpi", "240", "--headless", "--writable", "/tmp/w", "--assets", "/tmp/a",
                        "--seed", "4294967295", "--frames", "10", "--fast", "--screenshot", "s.png", "--script",
-                       "p.script", "--services", "redis://127.0.0.1:6390", "--verbose"},
+                       "p.script", "--services", "redis://127.0.0.1:6390/duel", "--player", "Jörg", "--invite", "Anna",
+                       "--verbose"},
                       options, error))
         << error;
     EXPECT_EQ(options.frameWidth, 480);
@@ -51,8 +53,12 @@ TEST(ProgramOptions, EveryOptionIsRead) {
     EXPECT_TRUE(options.fast);
     EXPECT_EQ(options.screenshotFile, "s.png");
     EXPECT_EQ(options.scriptFile, "p.script");
-    EXPECT_EQ(options.services, "redis://127.0.0.1:6390");
+    EXPECT_EQ(options.services, "redis://127.0.0.1:6390/duel");
+    EXPECT_EQ(options.player, "Jörg");
+    EXPECT_EQ(options.invite, "Anna");
     EXPECT_TRUE(options.verbose);
+    EXPECT_EQ(app::hostSettings(options),
+              (std::vector<std::string>{"services=redis://127.0.0.1:6390/duel", "player=Jörg", "invite=Anna"}));
 }
 
 TEST(ProgramOptions, BadValuesAreRefusedWithTheOptionNamed) {
@@ -60,6 +66,7 @@ TEST(ProgramOptions, BadValuesAreRefusedWithTheOptionNamed) {
         {"--size", "720"},     {"--size", "0x1280"},  {"--size", "720x-5"},   {"--size", "99999x10"},
         {"--dpi", "5"},        {"--dpi", "abc"},      {"--seed", "-1"},       {"--seed", "4294967296"},
         {"--frames", "0"},     {"--frames", "ten"},   {"--services", "ftp://x"}, {"--script"},
+        {"--services", "redis://h:99999"}, {"--player", ""}, {"--player", " Anna"}, {"--invite", "a\nb"},
         {"--bogus"},           {"--writable", ""},
     };
     for (const auto& args : cases) {

@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.answerMode = vqhost::DesktopHost::AnswerMode::EngineClock;
     options.printToConsole = false;
     options.config.snapshotMode = vqhost::HostConfig::SnapshotMode::Load;
+    // A "services=redis://…" line would have every input dial out; the files are what is read here.
+    options.config.services = "local";
     vqhost::DesktopHost host(options, [](const std::string&, const std::string&, const std::string&) {});
     host.handleCommand("ads", "init", R"({"adUnitId":"a","bannerList":[],"videoAdId":"v"})");
     host.handleCommand("platform", "initTuneTracking", R"({"userId":"7","isExistingUser":"true"})");
