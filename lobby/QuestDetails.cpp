@@ -468,6 +468,9 @@ void QuestDetails::getReward() {
         }
         t += duration;
     }
+    // A level reached here is owed its level-up scene even if the game dies
+    // before the lobby gets there: the next result screen then shows it.
+    if (User::getLevel() > _levelBeforeClaim) Storage::write("levelUp", true);
 
     // Nothing may start the claim twice or close the dialog halfway.
     if (_claimButton) _claimButton->lock(_lockId);

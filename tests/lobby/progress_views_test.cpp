@@ -503,6 +503,9 @@ TEST_F(ClaimTest, AClaimThatRaisesTheLevelLeadsToTheLevelUp) {
     openCompleteFirstQuest(xpAt(2) - 1);
     details()->getClaimButton()->trigger();
     EXPECT_EQ(User::getLevel(), 2);
+    // Saved with the claim: a kill before the level-up scene still owes it.
+    Storage::init("varnokQuiz");
+    EXPECT_TRUE(Storage::read("levelUp", false));
     until(3.3);
     EXPECT_EQ(lobby->switches, 1);
     EXPECT_EQ(lobby->tutorialResets, 0);
