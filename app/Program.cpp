@@ -23,6 +23,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/SdlGLView.h"
 #include "foundation/Storage.h"
@@ -197,7 +198,7 @@ bool prepareFiles(const ProgramOptions& options) {
 
 }  // namespace
 
-int runProgram(const ProgramOptions& options, const ApplicationFactory& factory) {
+int runProgram(const ProgramOptions& options, const ApplicationFactory& factory, const FirstPictures& firstPictures) {
     const auto launched = sMainEntered.value_or(Stopwatch::now());
     sMainEntered.reset();
 
@@ -224,9 +225,14 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
     if (!prepareFiles(options)) return 1;
 
     int status = 0;
+    engine::TextureCache& textures = engine::TextureCache::getInstance();
+    if (firstPictures) textures.preload(firstPictures(options));
     {
         Display display;
-        if (!display.open(options)) return 1;
+        if (!display.open(options)) {
+            textures.discardPreloads();
+            return 1;
+        }
 
         // Sound before the game launches (it preloads its effects first thing);
         // a headless run stays silent, on a backend that stays small however long it runs.
@@ -266,14 +272,15 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
 
         FrameLoop loop({.fast = options.fast, .maxFrames = options.frames});
         if (player) loop.setScriptPlayer(&*player);
-        if (options.verbose) {
-            loop.setFirstFrameCallback([launched, &display] {
+        loop.setFirstFrameCallback([launched, &display, &textures, verbose = options.verbose] {
+            if (verbose) {
                 display.finish();
                 engine::Scene* scene = Director::getInstance()->getRunningScene();
                 std::fprintf(stderr, "varnokquiz: first frame (%s) drawn %.1f ms after start\n",
                              scene ? scene->getTypeName().c_str() : "no scene", millisecondsSince(launched));
-            });
-        }
+            }
+            textures.discardPreloads();
+        });
         loop.run();
 
         if (player && player->getState() == ScriptPlayer::State::Failed) {
@@ -305,7 +312,8 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
     return status;
 }
 
-int programMain(int argc, const char* const* argv, const ApplicationFactory& factory) {
+int programMain(int argc, const char* const* argv, const ApplicationFactory& factory,
+                const FirstPictures& firstPictures) {
     sMainEntered = Stopwatch::now();
     ProgramOptions options;
     std::string error;
@@ -318,7 +326,7 @@ int programMain(int argc, const char* const* argv, const ApplicationFactory& fac
         std::fputs(programUsage(name).c_str(), stdout);
         return 0;
     }
-    return runProgram(options, factory);
+    return runProgram(options, factory, firstPictures);
 }
 
 }  // namespace app

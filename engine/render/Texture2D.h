@@ -29,6 +29,10 @@ public:
     /// width × height RGBA8 pixels, top row first; premultiplied says whether they
     /// already are (labels render premultiplied glyphs), otherwise they are converted.
     static Texture2D* createWithRGBA(const uint8_t* rgba, int width, int height, bool premultiplied = false);
+    /// The same, taking the pixels over instead of copying them (a decoded picture).
+    static Texture2D* createWithPixels(std::vector<uint8_t> rgba, int width, int height, bool premultiplied = false);
+    /// Multiplies colour by alpha in place, the form every texture keeps its pixels in. Any thread.
+    static void premultiplyAlpha(std::vector<uint8_t>& rgba);
     /// A GPU-only texture to draw into (render textures); starts transparent.
     static Texture2D* createRenderTarget(int width, int height);
 
@@ -72,6 +76,7 @@ public:
 
 private:
     void _setPixels(const uint8_t* rgba, int width, int height, bool premultiplied);
+    void _takePixels(std::vector<uint8_t> rgba, int width, int height, bool premultiplied);
     void _releaseGL();
     bool _reloadFromPath();
 
