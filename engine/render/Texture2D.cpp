@@ -9,12 +9,15 @@
 
 namespace engine {
 
-void Texture2D::premultiplyAlpha(std::vector<uint8_t>& px) {
+bool Texture2D::premultiplyAlpha(std::vector<uint8_t>& px) {
+    bool opaque = true;
     for (size_t i = 0; i + 3 < px.size(); i += 4) {
         const unsigned a = px[i + 3];
         if (a == 255) continue;
+        opaque = false;
         for (size_t c = 0; c < 3; ++c) px[i + c] = uint8_t((unsigned(px[i + c]) * a + 127u) / 255u);
     }
+    return opaque;
 }
 
 Texture2D* Texture2D::createWithImage(const Image* image) {
@@ -31,11 +34,12 @@ Texture2D* Texture2D::createWithRGBA(const uint8_t* rgba, int width, int height,
     return t;
 }
 
-Texture2D* Texture2D::createWithPixels(std::vector<uint8_t> rgba, int width, int height, bool premultiplied) {
+Texture2D* Texture2D::createWithPixels(std::vector<uint8_t> rgba, int width, int height, bool premultiplied,
+                                       bool opaque) {
     VQ_FAIL_COND_V_MSG(width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4, nullptr,
                        "Texture size %dx%d does not match its %zu bytes of pixels.", width, height, rgba.size());
     Texture2D* t = createAutoreleased<Texture2D>(width, height);
-    if (t) t->_takePixels(std::move(rgba), width, height, premultiplied);
+    if (t) t->_takePixels(std::move(rgba), width, height, premultiplied, opaque);
     return t;
 }
 
@@ -58,11 +62,11 @@ void Texture2D::_setPixels(const uint8_t* rgba, int width, int height, bool prem
     _takePixels(std::vector<uint8_t>(rgba, rgba + size_t(width) * size_t(height) * 4), width, height, premultiplied);
 }
 
-void Texture2D::_takePixels(std::vector<uint8_t> rgba, int width, int height, bool premultiplied) {
+void Texture2D::_takePixels(std::vector<uint8_t> rgba, int width, int height, bool premultiplied, bool opaque) {
     _width = width;
     _height = height;
     _pixels = std::move(rgba);
-    if (!premultiplied) premultiplyAlpha(_pixels);
+    _opaque = premultiplied ? opaque : premultiplyAlpha(_pixels);
     _hasCpuPixels = true;
     _glDirty = true;
 }

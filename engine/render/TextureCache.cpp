@@ -38,7 +38,7 @@ Texture2D* TextureCache::getPlaceholderTexture() {
 TextureCache::Decoded TextureCache::_decode(const std::vector<uint8_t>& bytes, const std::string& path) {
     Decoded picture;
     picture.ok = Image::decodePixels(bytes.data(), bytes.size(), picture.width, picture.height, picture.pixels, path);
-    if (picture.ok) Texture2D::premultiplyAlpha(picture.pixels);
+    if (picture.ok) picture.opaque = Texture2D::premultiplyAlpha(picture.pixels);
     return picture;
 }
 
@@ -59,7 +59,8 @@ Texture2D* TextureCache::addImage(const std::string& path) {
             VQ_WARN("Picture '%s' is missing.", path.c_str());
         }
         if (picture.ok) {
-            texture = Texture2D::createWithPixels(std::move(picture.pixels), picture.width, picture.height, true);
+            texture = Texture2D::createWithPixels(std::move(picture.pixels), picture.width, picture.height, true,
+                                                  picture.opaque);
         }
         if (texture) texture->setPath(path);
     }

@@ -66,6 +66,7 @@ private:
         int width = 0;
         int height = 0;
         std::vector<uint8_t> pixels;
+        bool opaque = false;
         bool ok = false;
     };
     static Decoded _decode(const std::vector<uint8_t>& bytes, const std::string& path);
