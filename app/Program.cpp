@@ -234,16 +234,20 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory,
             return 1;
         }
 
+        // Without a display the view fell back to headless, and the run is headless from here on.
+        ProgramOptions effective = options;
+        if (const engine::SdlGLView* view = display.sdlView(); view && view->isHeadless()) effective.headless = true;
+
         // Sound before the game launches (it preloads its effects first thing);
         // a headless run stays silent, on a backend that stays small however long it runs.
-        if (options.headless) {
+        if (effective.headless) {
             engine::AudioEngine::useSilentBackend();
         } else {
             engine::AudioEngine::useSdlBackend();
         }
         engine::AudioEngine::registerHostAudioHelper(vn::SoundEngineImpl::HOST_CLASS_NAME);
 
-        std::unique_ptr<engine::Application> application = factory ? factory(options) : nullptr;
+        std::unique_ptr<engine::Application> application = factory ? factory(effective) : nullptr;
         if (!application || !application->applicationDidFinishLaunching()) {
             VQ_ERROR("The game could not start.");
             Director::getInstance()->reset();
