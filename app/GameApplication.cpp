@@ -8,6 +8,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "foundation/AppDelegate.h"
+#include "foundation/StartScene.h"
 #include "host/DesktopHost.h"
 #include "lobby/GameHooks.h"
 #include "platform/PlatformBridge.h"
@@ -52,6 +53,11 @@ std::unique_ptr<engine::Application> createGameApplication(const ProgramOptions&
 
 std::unique_ptr<engine::Application> createApplication(const ProgramOptions& options) {
     return options.demo ? createDemoApplication(options) : createGameApplication(options);
+}
+
+std::vector<std::string> firstScreenPictures(const ProgramOptions& options) {
+    if (options.demo) return {};
+    return StartScene::getPreloadPictures();
 }
 
 }  // namespace app

@@ -4,6 +4,8 @@
 // commands. The host lives exactly as long as the launch layer.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/ProgramOptions.h"
 #include "engine/platform/Application.h"
@@ -14,5 +16,8 @@ std::unique_ptr<engine::Application> createGameApplication(const ProgramOptions&
 
 /// The game, or the engine's node demo with --demo.
 std::unique_ptr<engine::Application> createApplication(const ProgramOptions& options);
+
+/// What the game's first screen shows (none for the demo).
+std::vector<std::string> firstScreenPictures(const ProgramOptions& options);
 
 }  // namespace app

@@ -23,6 +23,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/SdlGLView.h"
 #include "foundation/Storage.h"
@@ -197,7 +198,7 @@ bool prepareFiles(const ProgramOptions& options) {
 
 }  // namespace
 
-int runProgram(const ProgramOptions& options, const ApplicationFactory& factory) {
+int runProgram(const ProgramOptions& options, const ApplicationFactory& factory, const FirstPictures& firstPictures) {
     const auto launched = sMainEntered.value_or(Stopwatch::now());
     sMainEntered.reset();
 
@@ -224,20 +225,29 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
     if (!prepareFiles(options)) return 1;
 
     int status = 0;
+    engine::TextureCache& textures = engine::TextureCache::getInstance();
+    if (firstPictures) textures.preload(firstPictures(options));
     {
         Display display;
-        if (!display.open(options)) return 1;
+        if (!display.open(options)) {
+            textures.discardPreloads();
+            return 1;
+        }
+
+        // Without a display the view fell back to headless, and the run is headless from here on.
+        ProgramOptions effective = options;
+        if (const engine::SdlGLView* view = display.sdlView(); view && view->isHeadless()) effective.headless = true;
 
         // Sound before the game launches (it preloads its effects first thing);
         // a headless run stays silent, on a backend that stays small however long it runs.
-        if (options.headless) {
+        if (effective.headless) {
             engine::AudioEngine::useSilentBackend();
         } else {
             engine::AudioEngine::useSdlBackend();
         }
         engine::AudioEngine::registerHostAudioHelper(vn::SoundEngineImpl::HOST_CLASS_NAME);
 
-        std::unique_ptr<engine::Application> application = factory ? factory(options) : nullptr;
+        std::unique_ptr<engine::Application> application = factory ? factory(effective) : nullptr;
         if (!application || !application->applicationDidFinishLaunching()) {
             VQ_ERROR("The game could not start.");
             Director::getInstance()->reset();
@@ -266,14 +276,15 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
 
         FrameLoop loop({.fast = options.fast, .maxFrames = options.frames});
         if (player) loop.setScriptPlayer(&*player);
-        if (options.verbose) {
-            loop.setFirstFrameCallback([launched, &display] {
+        loop.setFirstFrameCallback([launched, &display, &textures, verbose = options.verbose] {
+            if (verbose) {
                 display.finish();
                 engine::Scene* scene = Director::getInstance()->getRunningScene();
                 std::fprintf(stderr, "varnokquiz: first frame (%s) drawn %.1f ms after start\n",
                              scene ? scene->getTypeName().c_str() : "no scene", millisecondsSince(launched));
-            });
-        }
+            }
+            textures.discardPreloads();
+        });
         loop.run();
 
         if (player && player->getState() == ScriptPlayer::State::Failed) {
@@ -305,7 +316,8 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory)
     return status;
 }
 
-int programMain(int argc, const char* const* argv, const ApplicationFactory& factory) {
+int programMain(int argc, const char* const* argv, const ApplicationFactory& factory,
+                const FirstPictures& firstPictures) {
     sMainEntered = Stopwatch::now();
     ProgramOptions options;
     std::string error;
@@ -318,7 +330,7 @@ int programMain(int argc, const char* const* argv, const ApplicationFactory& fac
         std::fputs(programUsage(name).c_str(), stdout);
         return 0;
     }
-    return runProgram(options, factory);
+    return runProgram(options, factory, firstPictures);
 }
 
 }  // namespace app

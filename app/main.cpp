@@ -3,4 +3,6 @@
 #include "app/GameApplication.h"
 #include "app/Program.h"
 
-int main(int argc, char** argv) { return app::programMain(argc, argv, &app::createApplication); }
+int main(int argc, char** argv) {
+    return app::programMain(argc, argv, &app::createApplication, &app::firstScreenPictures);
+}

@@ -2,6 +2,10 @@
 // the GL renderer on the headless (offscreen) GL view. Reports frames per
 // second and the draw calls and vertices of a frame.
 //
+// The first frames upload the atlas and build the rasteriser's shaders, so a
+// run draws a few untimed frames first, and times at least kMinSeconds (3 s) of
+// frames (dozens even at 50,000 sprites).
+//
 //   build/bench_sprites --benchmark_counters_tabular=true
 
 #include <benchmark/benchmark.h>
@@ -30,6 +34,8 @@ constexpr float kFrameHeight = 1280.f;
 constexpr int kAtlasSide = 256;
 constexpr int kCellSide = 32;
 constexpr float kFrameDt = 1.f / 60.f;
+constexpr int kWarmUpFrames = 10;
+constexpr double kMinSeconds = 3.0;
 
 struct Headless {
     RefPtr<SdlGLView> view;
@@ -107,9 +113,7 @@ void BM_MovingSprites(benchmark::State& state) {
         scene->addChild(s);
         movers.push_back({s, Vec2(next() * 400.f - 200.f, next() * 400.f - 200.f)});
     }
-    director->mainLoop(kFrameDt);
-
-    for (auto _ : state) {
+    auto frame = [&movers, director] {
         for (Mover& m : movers) {
             Vec2 p = m.sprite->getPosition() + m.velocity * kFrameDt;
             if (p.x < 0.f || p.x > kFrameWidth) m.velocity.x = -m.velocity.x;
@@ -118,7 +122,10 @@ void BM_MovingSprites(benchmark::State& state) {
         }
         director->mainLoop(kFrameDt);
         glFinish();  // count the rasteriser's work, not only the submission
-    }
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) frame();
+
+    for (auto _ : state) frame();
     const FrameStats& stats = h.renderer->getLastFrameStats();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = stats.drawCalls;
@@ -126,7 +133,13 @@ void BM_MovingSprites(benchmark::State& state) {
     director->reset();
 }
 
-BENCHMARK(BM_MovingSprites)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MovingSprites)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->MinTime(kMinSeconds)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

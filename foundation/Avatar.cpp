@@ -23,6 +23,8 @@
 namespace {
 
 constexpr float kSkeletonScale = 1.f;
+constexpr const char* kJsonSuffix = ".json";
+constexpr const char* kAtlasSuffix = ".atlas";
 constexpr int kTrack = 0;
 constexpr float kSoundVolume = 1.f;
 /// stage, hat, face, body, other, companion
@@ -71,7 +73,9 @@ struct Avatar::MoodAnimations {
     const char* sleepyLoop;
 };
 
-const Avatar::MoodAnimations& Avatar::_animations() const {
+const Avatar::MoodAnimations& Avatar::_animations() const { return _animationsOf(_stage); }
+
+const Avatar::MoodAnimations& Avatar::_animationsOf(Stage stage) {
     static const MoodAnimations kTable[] = {
         {"avatar/BABY/Baby", "Idle", "euphoric jump", "Idle_to_grumpy", "grumpyidle", "yawning", "sleepy"},
         {"avatar/TEEN/TEEN", "Idle", "euphoricjump", "idle_to_grumpy_mo", "grumpyidle", "idle_to_grumpy_mo",
@@ -79,7 +83,11 @@ const Avatar::MoodAnimations& Avatar::_animations() const {
         {"avatar/ADULT/ADULT", "idleextdblink", "euphjump", "idle_to_grumpy", "grumpyidle", "euphidleblinklong",
          "idlesleep"},
     };
-    return kTable[_stage];
+    return kTable[stage];
+}
+
+std::vector<std::string> Avatar::getPictures(Stage stage) {
+    return engine::SkeletonData::readAtlasPages(std::string(_animationsOf(stage).skeleton) + kAtlasSuffix);
 }
 
 // --- creation -----------------------------------------------------------------
@@ -125,7 +133,7 @@ Avatar* Avatar::createDefaultAvatar() {
 bool Avatar::initWithLevel(int level) {
     initAvatar(level);
     const std::string base = _animations().skeleton;
-    if (!initWithFiles(base + ".json", base + ".atlas", kSkeletonScale)) return false;
+    if (!initWithFiles(base + kJsonSuffix, base + kAtlasSuffix, kSkeletonScale)) return false;
     hat = Storage::read(kHatKey, kNoItem);
     face = Storage::read(kFaceKey, kNoItem);
     body = Storage::read(kBodyKey, kNoItem);
@@ -284,7 +292,8 @@ void Avatar::_dressTeen() {
 void Avatar::_companionInit() {
     if (!_companionNode) {
         const std::string base = kCompanionSkeleton;
-        _companionNode = engine::SkeletonAnimation::createWithFiles(base + ".json", base + ".atlas", kSkeletonScale);
+        _companionNode =
+            engine::SkeletonAnimation::createWithFiles(base + kJsonSuffix, base + kAtlasSuffix, kSkeletonScale);
         if (!_companionNode) return;
         addChild(_companionNode.get(), kCompanionZ);
         setCascadeOpacityEnabled(true);

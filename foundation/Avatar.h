@@ -22,6 +22,7 @@
 // avatar and ends when the avatar wakes up or leaves the scene.
 
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
@@ -129,6 +130,8 @@ public:
 
     /// 0 below level 2, 1 below level 4, else 2.
     static Stage getStageForLevel(int level);
+    /// The picture files of a stage's skeleton (its atlas pages), for preloading.
+    static std::vector<std::string> getPictures(Stage stage);
     /// Whether id is a catalogue item of that kind ("hat", "face", ...). Selects
     /// the item in SHOP, as every catalogue reader does.
     static bool isItemOfKind(int id, const std::string& kind);
@@ -219,6 +222,7 @@ protected:
 private:
     struct MoodAnimations;
     const MoodAnimations& _animations() const;
+    static const MoodAnimations& _animationsOf(Stage stage);
     void _dressAdult();
     void _dressTeen();
     void _wear(int id, const char* kind);

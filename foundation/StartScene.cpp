@@ -11,6 +11,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "foundation/Avatar.h"
 #include "foundation/Button.h"
 #include "foundation/Globals.h"
@@ -90,6 +91,10 @@ engine::Label* makeWhiteLabel(const std::string& text, float fontSize) {
     return label;
 }
 
+std::string backgroundPicture(int background) {
+    return kBackgroundPrefix + Utils::intToString(background) + ".png";
+}
+
 void openLegalPage(const char* path) {
     vn::PlatformModule::openUrl(Settings::getLegalPageUrl(path));
 }
@@ -106,6 +111,13 @@ const StartScene::Hooks& StartScene::getHooks() { return hooks(); }
 
 StartScene* StartScene::create() {
     return engine::createAutoreleased<StartScene>();
+}
+
+std::vector<std::string> StartScene::getPreloadPictures() {
+    std::vector<std::string> pictures{kSplashPicture, backgroundPicture(kDefaultBackground), kLogoPicture,
+                                      kPlayPicture};
+    for (std::string& page : Avatar::getPictures(Avatar::STAGE_BABY)) pictures.push_back(std::move(page));
+    return pictures;
 }
 
 bool StartScene::haveModulesStarted() {
@@ -154,6 +166,10 @@ bool StartScene::init() {
     Settings::load();
     Storage::init(kStoreName);
     if (User::isFirstRun()) User::writeFirstRunDefaults();
+    // Decoded on workers while the content loads; the program preloaded what a new player sees.
+    std::vector<std::string> storedPictures = Avatar::getPictures(Avatar::getStageForLevel(User::getLevel()));
+    storedPictures.push_back(backgroundPicture(Storage::read("background", kDefaultBackground)));
+    engine::TextureCache::getInstance().preload(storedPictures);
 
     if (Storage::read("music_muted", false)) vn::SoundEngine::muteMusic();
     if (Storage::read("sound_muted", false)) vn::SoundEngine::muteSounds();
@@ -197,10 +213,10 @@ void StartScene::_initContent() {
 void StartScene::_addBackground() {
     const float w = DISPLAY_WIDTH;
     const float h = DISPLAY_HEIGHT;
-    std::string file = kBackgroundPrefix + Utils::intToString(Storage::read("background", kDefaultBackground)) + ".png";
+    std::string file = backgroundPicture(Storage::read("background", kDefaultBackground));
     if (!engine::FileUtils::getInstance()->isFileExist(file)) {
         VQ_WARN("Start screen: background '%s' is not in the pack; showing the default one.", file.c_str());
-        file = kBackgroundPrefix + Utils::intToString(kDefaultBackground) + ".png";
+        file = backgroundPicture(kDefaultBackground);
     }
     _background = Utils::createNodeWithSprite(file, Size(w, 0.f), kMiddle);
     if (Node* sprite = _background->getChildByName(Utils::kPictureName)) {

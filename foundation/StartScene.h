@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Scene.h"
 #include "foundation/LockIds.h"
@@ -81,6 +82,11 @@ public:
 
     /// Allocates and runs init (the whole set-up); null when it fails.
     static StartScene* create();
+    /// The pictures of the start screen as a new player sees it (the default
+    /// background, the first-stage avatar): the program preloads them while its
+    /// window opens. The set-up preloads the stored background and the player's
+    /// avatar itself once the store is open.
+    static std::vector<std::string> getPreloadPictures();
 
     std::string getTypeName() const override { return "StartScene"; }
 

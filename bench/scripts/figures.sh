@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The README's performance figures, each the best of a few runs:
+# The README's performance figures, each the best of a few runs (the start-up:
+# medians beside its floor, bench/scripts/startup.sh):
 #   bench/scripts/figures.sh [BUILD_DIR] [RUNS]
 # BUILD_DIR (default build-release) must hold varnokquiz and its baked assets;
 # the benchmarks are run when they were built there too. The ten-minute
@@ -16,12 +17,10 @@ trap 'rm -rf "$work"' EXIT
 
 best() { sort -g | head -1; }
 
-echo "== start-up to the first drawn frame of the start screen (ms, best of $((runs * 2)))"
-for _ in $(seq $((runs * 2))); do
-    rm -rf "$work/startup"
-    "$program" --headless --fast --frames 1 --verbose --assets "$assets" --writable "$work/startup" 2>&1 |
-        sed -n 's/.*first frame (StartScene) drawn \([0-9.]*\) ms.*/\1/p'
-done | best
+if [[ -x $build/bench_startup_floor ]]; then
+    echo "== start-up beside its floor"
+    bench/scripts/startup.sh "$build"
+fi
 
 echo "== ten minutes of play: peak resident memory (MiB, best of $runs)"
 for _ in $(seq "$runs"); do

@@ -171,12 +171,19 @@ Image* Image::createWithBytes(const uint8_t* data, size_t size, const std::strin
 }
 
 Image* Image::createWithFile(const std::string& path) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels;
+    if (!decodeFile(path, w, h, pixels)) return nullptr;
+    return createAutoreleased<Image>(w, h, std::move(pixels));
+}
+
+bool Image::decodeFile(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba) {
     std::vector<uint8_t> bytes;
     if (!readAssetBytes(path, bytes)) {
         VQ_WARN("Picture '%s' is missing.", path.c_str());
-        return nullptr;
+        return false;
     }
-    return createWithBytes(bytes.data(), bytes.size(), path);
+    return decodePixels(bytes.data(), bytes.size(), width, height, rgba, path);
 }
 
 bool Image::init(int width, int height, std::vector<uint8_t> pixels) {

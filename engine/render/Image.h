@@ -35,6 +35,8 @@ public:
     static bool readSize(const uint8_t* data, size_t size, int& width, int& height);
     /// Reads a file through FileUtils (asset root applies); null and a warning when it fails.
     static Image* createWithFile(const std::string& path);
+    /// The same into bare pixels (width × height RGBA8, top row first); false and a warning.
+    static bool decodeFile(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba);
 
     bool init(int width, int height, std::vector<uint8_t> pixels);
 

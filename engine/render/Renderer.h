@@ -58,7 +58,8 @@ struct FrameStats {
     int drawCalls = 0;
     int vertices = 0;
     int commands = 0;
-    /// Triangle commands left out because nothing of them was in the frame.
+    /// Triangle commands left out because nothing of them was in the frame (GL:
+    /// or an opaque picture over the whole frame hid them).
     int culled = 0;
 };
 

@@ -9,15 +9,16 @@
 
 namespace engine {
 
-namespace {
-void premultiply(std::vector<uint8_t>& px) {
+bool Texture2D::premultiplyAlpha(std::vector<uint8_t>& px) {
+    bool opaque = true;
     for (size_t i = 0; i + 3 < px.size(); i += 4) {
         const unsigned a = px[i + 3];
         if (a == 255) continue;
+        opaque = false;
         for (size_t c = 0; c < 3; ++c) px[i + c] = uint8_t((unsigned(px[i + c]) * a + 127u) / 255u);
     }
+    return opaque;
 }
-}  // namespace
 
 Texture2D* Texture2D::createWithImage(const Image* image) {
     VQ_FAIL_COND_V_MSG(!image || image->getWidth() <= 0 || image->getHeight() <= 0, nullptr,
@@ -30,6 +31,15 @@ Texture2D* Texture2D::createWithRGBA(const uint8_t* rgba, int width, int height,
                        width, height);
     Texture2D* t = createAutoreleased<Texture2D>(width, height);
     if (t) t->_setPixels(rgba, width, height, premultiplied);
+    return t;
+}
+
+Texture2D* Texture2D::createWithPixels(std::vector<uint8_t> rgba, int width, int height, bool premultiplied,
+                                       bool opaque) {
+    VQ_FAIL_COND_V_MSG(width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4, nullptr,
+                       "Texture size %dx%d does not match its %zu bytes of pixels.", width, height, rgba.size());
+    Texture2D* t = createAutoreleased<Texture2D>(width, height);
+    if (t) t->_takePixels(std::move(rgba), width, height, premultiplied, opaque);
     return t;
 }
 
@@ -49,10 +59,14 @@ bool Texture2D::init(int width, int height) {
 Texture2D::~Texture2D() { _releaseGL(); }
 
 void Texture2D::_setPixels(const uint8_t* rgba, int width, int height, bool premultiplied) {
+    _takePixels(std::vector<uint8_t>(rgba, rgba + size_t(width) * size_t(height) * 4), width, height, premultiplied);
+}
+
+void Texture2D::_takePixels(std::vector<uint8_t> rgba, int width, int height, bool premultiplied, bool opaque) {
     _width = width;
     _height = height;
-    _pixels.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
-    if (!premultiplied) premultiply(_pixels);
+    _pixels = std::move(rgba);
+    _opaque = premultiplied ? opaque : premultiplyAlpha(_pixels);
     _hasCpuPixels = true;
     _glDirty = true;
 }
@@ -93,12 +107,13 @@ void Texture2D::invalidateGL() {
 
 bool Texture2D::_reloadFromPath() {
     if (_path.empty()) return false;
-    RefPtr<Image> image = Image::createWithFile(_path);
-    if (!image || image->getWidth() != _width || image->getHeight() != _height) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels;
+    if (!Image::decodeFile(_path, w, h, pixels) || w != _width || h != _height) {
         VQ_WARN("Picture '%s' could not be read again after the renderer was rebuilt.", _path.c_str());
         return false;
     }
-    _setPixels(image->getPixels().data(), _width, _height, false);
+    _takePixels(std::move(pixels), w, h, false);
     return true;
 }
 

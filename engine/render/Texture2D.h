@@ -29,6 +29,14 @@ public:
     /// width × height RGBA8 pixels, top row first; premultiplied says whether they
     /// already are (labels render premultiplied glyphs), otherwise they are converted.
     static Texture2D* createWithRGBA(const uint8_t* rgba, int width, int height, bool premultiplied = false);
+    /// The same, taking the pixels over instead of copying them (a decoded picture).
+    /// opaque: for pixels already premultiplied, that every one is opaque (straight
+    /// pixels are looked at here).
+    static Texture2D* createWithPixels(std::vector<uint8_t> rgba, int width, int height, bool premultiplied = false,
+                                       bool opaque = false);
+    /// Multiplies colour by alpha in place, the form every texture keeps its pixels
+    /// in; true when every pixel is opaque. Any thread.
+    static bool premultiplyAlpha(std::vector<uint8_t>& rgba);
     /// A GPU-only texture to draw into (render textures); starts transparent.
     static Texture2D* createRenderTarget(int width, int height);
 
@@ -39,6 +47,10 @@ public:
     /// Size in pixels (points and pixels are the same in this engine).
     Size getContentSize() const { return Size(float(_width), float(_height)); }
     bool hasPremultipliedAlpha() const { return true; }
+    /// Every pixel fully opaque: known for pictures made from straight pixels (files,
+    /// images); false for pixels given premultiplied without saying so (labels) and
+    /// for render targets.
+    bool isOpaque() const { return _opaque; }
     bool isRenderTarget() const { return _renderTarget; }
 
     /// The file it was loaded from (empty for buffer and target textures).
@@ -72,12 +84,14 @@ public:
 
 private:
     void _setPixels(const uint8_t* rgba, int width, int height, bool premultiplied);
+    void _takePixels(std::vector<uint8_t> rgba, int width, int height, bool premultiplied, bool opaque = false);
     void _releaseGL();
     bool _reloadFromPath();
 
     int _width = 0;
     int _height = 0;
     bool _renderTarget = false;
+    bool _opaque = false;
     bool _linear = true;
     std::string _path;
     std::vector<uint8_t> _pixels;

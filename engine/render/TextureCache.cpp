@@ -1,8 +1,10 @@
 #include "engine/render/TextureCache.h"
 
+#include <system_error>
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/render/AssetData.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 
@@ -33,6 +35,13 @@ Texture2D* TextureCache::getPlaceholderTexture() {
     return _placeholder.get();
 }
 
+TextureCache::Decoded TextureCache::_decode(const std::vector<uint8_t>& bytes, const std::string& path) {
+    Decoded picture;
+    picture.ok = Image::decodePixels(bytes.data(), bytes.size(), picture.width, picture.height, picture.pixels, path);
+    if (picture.ok) picture.opaque = Texture2D::premultiplyAlpha(picture.pixels);
+    return picture;
+}
+
 Texture2D* TextureCache::addImage(const std::string& path) {
     if (auto it = _textures.find(path); it != _textures.end()) return it->second.get();
     Texture2D* texture = nullptr;
@@ -40,14 +49,44 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         VQ_WARN("Picture with an empty path requested; showing the placeholder.");
     } else {
         // Image logs why it failed (missing, not a picture, damaged) with the path.
-        RefPtr<Image> image = Image::createWithFile(path);
-        if (image) texture = Texture2D::createWithImage(image.get());
+        Decoded picture;
+        if (auto preloaded = _preloads.find(path); preloaded != _preloads.end()) {
+            picture = preloaded->second.get();
+            _preloads.erase(preloaded);
+        } else if (std::vector<uint8_t> bytes; readAssetBytes(path, bytes)) {
+            picture = _decode(bytes, path);
+        } else {
+            VQ_WARN("Picture '%s' is missing.", path.c_str());
+        }
+        if (picture.ok) {
+            texture = Texture2D::createWithPixels(std::move(picture.pixels), picture.width, picture.height, true,
+                                                  picture.opaque);
+        }
         if (texture) texture->setPath(path);
     }
     if (!texture) texture = getPlaceholderTexture();
     _textures[path] = texture;
     return texture;
 }
+
+void TextureCache::preload(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (path.empty() || _textures.count(path) || _preloads.count(path)) continue;
+        // Read here, where FileUtils lives; only the decode goes to a worker.
+        std::vector<uint8_t> bytes;
+        if (!readAssetBytes(path, bytes)) continue;
+        try {
+            _preloads.emplace(path, std::async(std::launch::async, [bytes = std::move(bytes), path] {
+                                  return _decode(bytes, path);
+                              }));
+        } catch (const std::system_error& e) {
+            // No thread to be had: addImage decodes it as it always did.
+            VQ_WARN("Picture '%s' is not preloaded: %s", path.c_str(), e.what());
+        }
+    }
+}
+
+void TextureCache::discardPreloads() { _preloads.clear(); }
 
 Texture2D* TextureCache::addImage(const Image* image, const std::string& key) {
     VQ_FAIL_COND_V_MSG(!image, nullptr, "No image to cache under '%s'.", key.c_str());
@@ -83,7 +122,10 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
-void TextureCache::removeAllTextures() { _textures.clear(); }
+void TextureCache::removeAllTextures() {
+    _textures.clear();
+    _preloads.clear();
+}
 
 void TextureCache::invalidateAll() {
     for (auto& [path, texture] : _textures) texture->invalidateGL();

@@ -395,6 +395,18 @@ RefPtr<SkeletonData> SkeletonData::loadText(const std::string& jsonText, const s
 
 size_t SkeletonData::getCachedCount() { return cache().size(); }
 
+std::vector<std::string> SkeletonData::readAtlasPages(const std::string& atlasPath) {
+    std::vector<std::string> paths;
+    // A missing atlas is left to loadFiles to report.
+    FileUtils* files = FileUtils::getInstance();
+    if (!files->isFileExist(atlasPath)) return paths;
+    const std::string text = files->getStringFromFile(atlasPath);
+    SkeletonAtlas atlas;
+    if (text.empty() || !atlas.parse(text, folderOf(atlasPath), atlasPath)) return paths;
+    for (const AtlasPage& page : atlas.getPages()) paths.push_back(page.path);
+    return paths;
+}
+
 SkeletonData::~SkeletonData() {
     if (!_cacheKey.empty()) {
         auto it = cache().find(_cacheKey);

@@ -151,6 +151,9 @@ public:
                                          bool loadTextures = true);
     /// Number of file pairs currently cached (alive).
     static size_t getCachedCount();
+    /// The picture files of an atlas file's pages, as loadFiles would load them
+    /// (for preloading; empty when the atlas is missing or has no pages).
+    static std::vector<std::string> readAtlasPages(const std::string& atlasPath);
 
     ~SkeletonData() override;
 

@@ -44,6 +44,17 @@ TEST_F(ProgramTest, HeadlessRunWritesAScreenshotOfTheFrame) {
     EXPECT_EQ(pngSize(_dir / "small.png"), std::make_pair(360u, 640u));
 }
 
+TEST_F(ProgramTest, WithoutADisplayTheProgramSaysItRunsHeadless) {
+    ProgramRun program(_dir);
+    program.setWindowed("");
+    const ProgramResult r = program.run({"--frames", "5", "--screenshot", "last.png"});
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("No display to open a window on (DISPLAY is not set); running headless instead"),
+              std::string::npos)
+        << r.stderrText;
+    EXPECT_EQ(pngSize(_dir / "last.png"), std::make_pair(720u, 1280u)) << "it still draws, offscreen";
+}
+
 TEST_F(ProgramTest, AScriptPlaysThroughTheDemo) {
     // The sample script shipped with the program, so it stays in step with the demo.
     const ProgramResult r =

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "engine/io/FileUtils.h"
 #include "engine/io/Plist.h"
@@ -65,11 +66,14 @@ std::vector<std::string> splitLines(const std::string& text) {
 /// the caller chose otherwise: its worker threads spin on idle cores and wait
 /// on each other on busy ones, and ctest runs many programs side by side, so
 /// one thread each costs the least CPU in all.
-std::vector<std::string> childEnvironment(bool leakCheck) {
+/// A windowed run gets exactly the display asked for (none when it is empty).
+std::vector<std::string> childEnvironment(bool leakCheck, bool windowed, const std::string& display) {
     std::vector<std::string> env;
     bool threadsSet = false;
     bool asanSet = false;
     for (char** e = environ; e && *e; ++e) {
+        const std::string_view entry(*e);
+        if (windowed && (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY="))) continue;
         env.emplace_back(*e);
         if (env.back().rfind("LP_NUM_THREADS=", 0) == 0) threadsSet = true;
         if (env.back().rfind("ASAN_OPTIONS=", 0) == 0) {
@@ -79,16 +83,17 @@ std::vector<std::string> childEnvironment(bool leakCheck) {
     }
     if (!threadsSet) env.emplace_back("LP_NUM_THREADS=1");
     if (!asanSet && !leakCheck) env.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+    if (windowed && !display.empty()) env.emplace_back("DISPLAY=" + display);
     return env;
 }
 
 /// Runs argv from folder with stdout and stderr sent to the two files; the exit status or -1.
 int runChild(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& out, const fs::path& err,
-             bool leakCheck) {
+             bool leakCheck, bool windowed, const std::string& display) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    const std::vector<std::string> environment = childEnvironment(leakCheck);
+    const std::vector<std::string> environment = childEnvironment(leakCheck, windowed, display);
     std::vector<char*> envp;
     for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
@@ -147,6 +152,12 @@ ProgramRun& ProgramRun::setLeakCheck(bool on) {
     return *this;
 }
 
+ProgramRun& ProgramRun::setWindowed(std::string display) {
+    _windowed = true;
+    _display = std::move(display);
+    return *this;
+}
+
 ProgramRun& ProgramRun::setWritableDir(fs::path dir) {
     _writable = std::move(dir);
     return *this;
@@ -166,11 +177,13 @@ ProgramResult ProgramRun::run(const std::vector<std::string>& extraArguments, co
         result.stderrLines = {result.stderrText};
         return result;
     }
-    std::vector<std::string> argv = {binary.string(), "--headless", "--fast", "--seed", std::to_string(_seed),
-                                     "--assets", VQ_ASSET_DIR, "--writable", fs::absolute(_writable).string()};
+    std::vector<std::string> argv = {binary.string()};
+    if (!_windowed) argv.insert(argv.end(), {"--headless", "--fast"});
+    argv.insert(argv.end(), {"--seed", std::to_string(_seed), "--assets", VQ_ASSET_DIR, "--writable",
+                             fs::absolute(_writable).string()});
     argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
 
-    result.status = runChild(argv, _folder, result.stdoutFile, result.stderrFile, _leakCheck);
+    result.status = runChild(argv, _folder, result.stdoutFile, result.stderrFile, _leakCheck, _windowed, _display);
     result.stderrText = readTextFile(result.stderrFile);
     result.stderrLines = splitLines(result.stderrText);
     return result;

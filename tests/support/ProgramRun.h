@@ -4,6 +4,7 @@
 //   <build>/varnokquiz --headless --fast --seed N --assets <baked pack>
 //                      --writable DIR [--script FILE] [extra arguments...]
 //
+// (or in a window on an X display, without --headless and --fast),
 // from the run's folder (relative screenshot and dump paths land there), with
 // stdout and stderr written to "<label>.stdout.txt" / "<label>.stderr.txt" in
 // that folder. The test process's environment is passed on (sanitizer options,
@@ -60,6 +61,9 @@ public:
     /// machine. The address and undefined-behaviour checks stay on, and the
     /// game's code is leak-checked by the in-process suites.
     ProgramRun& setLeakCheck(bool on);
+    /// Runs windowed, in real time (without --headless and --fast), on that X
+    /// display (":N"), or with no display at all when it is empty.
+    ProgramRun& setWindowed(std::string display);
 
     const std::filesystem::path& folder() const { return _folder; }
     const std::filesystem::path& writableDir() const { return _writable; }
@@ -77,6 +81,8 @@ private:
     std::filesystem::path _writable;
     uint32_t _seed = 7;
     bool _leakCheck = true;
+    bool _windowed = false;
+    std::string _display;
 };
 
 /// The built program; an empty path when it has not been built.

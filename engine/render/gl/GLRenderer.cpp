@@ -4,6 +4,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 
 #include "engine/base/Log.h"
@@ -156,6 +157,7 @@ struct GLRenderer::Item {
 
 struct GLRenderer::Group {
     std::vector<Item> items;
+    bool sorted = false;
 };
 
 struct GLRenderer::Program {
@@ -193,6 +195,7 @@ struct GLRenderer::Queue {
         customs.clear();
         groups.resize(1);
         groups[0].items.clear();
+        groups[0].sorted = false;
         open.assign(1, 0);
     }
 };
@@ -230,19 +233,25 @@ bool GLRenderer::_buildStandardPrograms() {
         VQ_ERROR("Standard shader failed: %s", error.c_str());
         return false;
     }
-    GLuint alphaTest = linkProgram(kAlphaTestFragment, error);
-    if (!alphaTest) {
-        VQ_ERROR("Alpha-test shader failed: %s", error.c_str());
-        glDeleteProgram(standard);
-        return false;
-    }
     _standard = std::make_unique<Program>();
     _standard->id = standard;
     _standard->locate();
-    _alphaTest = std::make_unique<Program>();
-    _alphaTest->id = alphaTest;
-    _alphaTest->locate();
     return true;
+}
+
+const GLRenderer::Program* GLRenderer::_alphaTestProgram() {
+    // Built when a mask first needs it: most screens have none, and start-up waits for every shader built.
+    if (!_alphaTest) {
+        _alphaTest = std::make_unique<Program>();
+        std::string error;
+        _alphaTest->id = linkProgram(kAlphaTestFragment, error);
+        if (_alphaTest->id) {
+            _alphaTest->locate();
+        } else {
+            VQ_ERROR("Alpha-test shader failed; masks ignore their alpha threshold: %s", error.c_str());
+        }
+    }
+    return _alphaTest->id ? _alphaTest.get() : _standard.get();
 }
 
 void GLRenderer::shutdown() {
@@ -418,7 +427,7 @@ void GLRenderer::endFrame() {
     glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    _drawQueue(_queue());
+    _drawQueue(_queue(), true);
     if (_frameTarget) _presentFrameTarget();
     _stats = _building;
 }
@@ -457,10 +466,17 @@ void GLRenderer::_presentFrameTarget() {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
-void GLRenderer::_drawQueue(Queue& queue) {
+void GLRenderer::_drawQueue(Queue& queue, bool frame) {
     _clipLayers.clear();
     _writingMask = false;
-    _drawGroup(queue, queue.groups[0]);
+    Group& top = queue.groups[0];
+    size_t first = 0;
+    if (frame) {
+        _sortGroup(top);
+        first = _firstUncovered(queue, top);
+        _building.culled += int(first);
+    }
+    _drawGroup(queue, top, first);
     _flushBatch();
     if (!_clipLayers.empty()) {
         VQ_WARN("%zu clipping mask(s) left open at the end of a pass.", _clipLayers.size());
@@ -472,10 +488,73 @@ void GLRenderer::_drawQueue(Queue& queue) {
     queue.clear();
 }
 
-void GLRenderer::_drawGroup(Queue& queue, Group& group) {
+size_t GLRenderer::_firstUncovered(const Queue& queue, const Group& top) const {
+    const std::vector<Item>& items = top.items;
+    for (size_t i = items.size(); i-- > 0;) {
+        if (!_coversFrame(queue, items[i])) continue;
+        // Clipping and custom drawing before the cover set state that what follows may
+        // rely on, so only plain triangles are ever left out.
+        const bool plain = std::all_of(items.begin(), items.begin() + std::ptrdiff_t(i),
+                                       [](const Item& item) { return item.kind == Item::Kind::Triangles; });
+        return plain ? i : 0;
+    }
+    return 0;
+}
+
+bool GLRenderer::_coversFrame(const Queue& queue, const Item& item) const {
+    if (item.kind != Item::Kind::Triangles) return false;
+    const Queue::Triangles& t = queue.triangles[item.index];
+    // Opaque texels under an opaque vertex colour replace the target with either alpha blend.
+    const bool replaces = (t.blend.src == BlendFunc::ONE || t.blend.src == BlendFunc::SRC_ALPHA) &&
+                          (t.blend.dst == BlendFunc::ONE_MINUS_SRC_ALPHA || t.blend.dst == BlendFunc::ZERO);
+    if (t.programState || !t.texture || !t.texture->isOpaque() || !replaces || t.vertexCount != 4 ||
+        t.indexCount != 6) {
+        return false;
+    }
+    const Vertex* v = queue.vertices.data() + t.vertexOffset;
+    float minX = v[0].position.x, maxX = minX, minY = v[0].position.y, maxY = minY;
+    for (int i = 0; i < 4; ++i) {
+        if (v[i].color.a != 255) return false;
+        minX = std::min(minX, v[i].position.x);
+        maxX = std::max(maxX, v[i].position.x);
+        minY = std::min(minY, v[i].position.y);
+        maxY = std::max(maxY, v[i].position.y);
+    }
+    if (minX > 0.f || minY > 0.f || maxX < _frameSize.width || maxY < _frameSize.height) return false;
+    // The four vertices must be the four corners of that rectangle (a turned or
+    // sheared quad is not), numbered 0-3 by which of its sides they lie on...
+    int corner[4];
+    int seen = 0;
+    for (int i = 0; i < 4; ++i) {
+        const bool right = v[i].position.x == maxX;
+        const bool top = v[i].position.y == maxY;
+        if ((!right && v[i].position.x != minX) || (!top && v[i].position.y != minY)) return false;
+        corner[i] = (right ? 1 : 0) | (top ? 2 : 0);
+        seen |= 1 << corner[i];
+    }
+    if (seen != 0xf) return false;
+    // ...and its two triangles must leave out opposite corners, splitting it along a diagonal.
+    const uint16_t* index = queue.indices.data() + t.indexOffset;
+    int leftOut[2];
+    for (int k = 0; k < 2; ++k) {
+        int used = 0;
+        for (int j = 0; j < 3; ++j) used |= 1 << corner[index[3 * k + j]];
+        if (std::popcount(unsigned(used)) != 3) return false;
+        leftOut[k] = std::countr_zero(unsigned(~used & 0xf));
+    }
+    return (leftOut[0] ^ leftOut[1]) == 3;
+}
+
+void GLRenderer::_sortGroup(Group& group) {
     std::stable_sort(group.items.begin(), group.items.end(),
                      [](const Item& a, const Item& b) { return a.z < b.z; });
-    for (const Item& item : group.items) {
+    group.sorted = true;
+}
+
+void GLRenderer::_drawGroup(Queue& queue, Group& group, size_t first) {
+    if (!group.sorted) _sortGroup(group);
+    for (size_t i = first; i < group.items.size(); ++i) {
+        const Item& item = group.items[i];
         switch (item.kind) {
             case Item::Kind::Triangles: {
                 const Queue::Triangles& t = queue.triangles[item.index];
@@ -534,7 +613,7 @@ void GLRenderer::_flushBatch() {
         return;
     }
     const bool alphaTest = _writingMask && !_clipLayers.empty() && _clipLayers.back().alphaThreshold < 1.f;
-    const Program* program = alphaTest ? _alphaTest.get() : _programFor(_batchProgram);
+    const Program* program = alphaTest ? _alphaTestProgram() : _programFor(_batchProgram);
     glUseProgram(program->id);
     glUniformMatrix4fv(program->projection, 1, GL_FALSE, _projection.data());
     glUniform1i(program->texture, 0);
@@ -678,7 +757,7 @@ void GLRenderer::endOffscreen() {
         bits |= GL_COLOR_BUFFER_BIT;
     }
     glClear(bits);
-    _drawQueue(*queue);
+    _drawQueue(*queue, false);
 
     _currentFramebuffer = previousFramebuffer;
     glBindFramebuffer(GL_FRAMEBUFFER, previousFramebuffer);

@@ -15,7 +15,11 @@
 //
 // Triangles of the standard program that lie wholly outside the frame are
 // dropped when added (counted as culled): panels parked beside the screen
-// then cost nothing and do not split the batches of their neighbours.
+// then cost nothing and do not split the batches of their neighbours. And
+// when an opaque picture covers the whole frame (the splash over the start
+// screen), what the frame would draw under it is left out too (also counted
+// as culled): not a pixel of it would show, and its textures are uploaded
+// when they first do.
 //
 // Blending writes premultiplied colour and correct coverage alpha into the
 // target whatever the command's colour blend, so read-backs can be turned back
@@ -97,10 +101,18 @@ private:
     Queue& _queue() { return *_queues.back(); }
     /// Triangles of the frame's own queue that lie wholly outside the frame.
     bool _outsideFrame(const TrianglesCommand& command) const;
-    void _drawQueue(Queue& queue);
+    /// frame: the frame's own queue (in frame pixels), where covered items are left out.
+    void _drawQueue(Queue& queue, bool frame);
     void _flushBatch();
-    void _drawGroup(Queue& queue, Group& group);
+    /// Draws the group's items in z order from the first'th on.
+    void _drawGroup(Queue& queue, Group& group, size_t first = 0);
+    /// Index of the last item of the frame's top group that covers the whole frame
+    /// with opaque pixels, when everything before it is plain triangles; else 0.
+    size_t _firstUncovered(const Queue& queue, const Group& top) const;
+    static void _sortGroup(Group& group);
+    bool _coversFrame(const Queue& queue, const Item& item) const;
     const Program* _programFor(ProgramState* state);
+    const Program* _alphaTestProgram();
     void _applyTarget(uint32_t framebuffer, int width, int height);
     void _presentFrameTarget();
     uint32_t _whiteTexture();

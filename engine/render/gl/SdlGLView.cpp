@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include <GLES2/gl2.h>
 
@@ -42,6 +45,18 @@ bool SdlGLView::init(const Options& options) {
         return false;
     }
     _videoInitialized = true;
+    if (!_headless) {
+        // Without a desktop SDL settles for its offscreen driver: a window nobody sees.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            const char* display = std::getenv("DISPLAY");
+            const std::string where =
+                display && *display ? "no display at DISPLAY=" + std::string(display) : "DISPLAY is not set";
+            VQ_WARN("No display to open a window on (%s); running headless instead: nothing is shown on screen.",
+                    where.c_str());
+            _headless = true;
+        }
+    }
 
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

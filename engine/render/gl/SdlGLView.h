@@ -13,6 +13,9 @@
 // the memory of every frame not yet waited for: a headless view waits for GL
 // every HEADLESS_FINISH_INTERVAL swaps, so a long fast run stays flat.
 //
+// A view asked for a window where there is no display (no DISPLAY, no
+// desktop) says so and runs headless: isHeadless() turns true.
+//
 // Context attributes: RGBA 8/8/8/8, depth 24, stencil 8. Input: the left mouse
 // button is finger 0, Escape, Backspace and the Android back key are the back
 // key, closing the window ends the view; minimise and restore reach the

@@ -67,6 +67,34 @@ TEST_F(TextureTest, TextureKnowsItsSizeAndPremultipliesWithoutAGpu) {
     EXPECT_EQ(sprite->getContentSize(), Size(30.f, 20.f));
 }
 
+TEST_F(TextureTest, APreloadedPictureIsTheSameTextureAsOneLoadedOnFirstUse) {
+    const auto pattern = [](int x, int y) {
+        return Image::rgba(uint8_t(x * 40), uint8_t(y * 60), 90, uint8_t(30 + x * y));
+    };
+    const std::string loaded = writeFixturePng(folder(), "loaded.png", 6, 4, pattern);
+    const std::string preloaded = writeFixturePng(folder(), "preloaded.png", 6, 4, pattern);
+    const std::string unused = writeFixturePng(folder(), "unused.png", 6, 4, pattern);
+    TextureCache& cache = TextureCache::getInstance();
+
+    cache.preload({preloaded, unused, preloaded, folder() + "not-there.png"});
+    EXPECT_EQ(cache.getPreloadCount(), 2u) << "each picture once, a missing one left to addImage";
+    Texture2D* fromPreload = cache.addImage(preloaded);
+    Texture2D* fromFile = cache.addImage(loaded);
+    ASSERT_NE(fromPreload, cache.getPlaceholderTexture());
+    EXPECT_EQ(fromPreload->getContentSize(), fromFile->getContentSize());
+    ASSERT_NE(fromPreload->getCpuPixels(), nullptr);
+    EXPECT_EQ(*fromPreload->getCpuPixels(), *fromFile->getCpuPixels()) << "premultiplied alike";
+    EXPECT_EQ(fromPreload->getPath(), preloaded);
+    EXPECT_EQ(cache.getPreloadCount(), 1u);
+
+    cache.preload({preloaded});
+    EXPECT_EQ(cache.getPreloadCount(), 1u) << "a cached picture is not decoded again";
+    cache.discardPreloads();
+    EXPECT_EQ(cache.getPreloadCount(), 0u);
+    EXPECT_EQ(cache.getTextureForKey(unused), nullptr) << "a discarded preload is no texture";
+    EXPECT_EQ(*cache.addImage(unused)->getCpuPixels(), *fromFile->getCpuPixels()) << "and still loads";
+}
+
 TEST_F(TextureTest, SavedImageHasAlphaAndReplacesTheFile) {
     RefPtr<Image> image = Image::create(4, 4, Image::rgba(10, 20, 30, 40));
     const std::string path = folder() + "out.png";
@@ -82,14 +110,26 @@ struct BadPicture {
     const char* content;  // null: the file is not there
 };
 
-class BadPictureTest : public TextureTest, public ::testing::WithParamInterface<BadPicture> {};
+class BadPictureTest : public TextureTest, public ::testing::WithParamInterface<BadPicture> {
+protected:
+    static void expectOneWarningAndThePlaceholder(const std::string& path, const LogCapture& log);
+};
 
 TEST_P(BadPictureTest, GivesOneWarningWithThePathAndThePlaceholder) {
     const BadPicture& bad = GetParam();
     const std::string path = folder() + bad.name;
     if (bad.content) std::ofstream(path, std::ios::binary) << bad.content;
 
-    LogCapture log;
+    for (const bool preloaded : {false, true}) {
+        SCOPED_TRACE(preloaded ? "preloaded" : "loaded on first use");
+        TextureCache::getInstance().removeAllTextures();
+        LogCapture log;
+        if (preloaded) TextureCache::getInstance().preload({path});
+        expectOneWarningAndThePlaceholder(path, log);
+    }
+}
+
+void BadPictureTest::expectOneWarningAndThePlaceholder(const std::string& path, const LogCapture& log) {
     Sprite* first = Sprite::create(path);
     Sprite* second = Sprite::create(path);
     Scale9Sprite* slices = Scale9Sprite::create(path, Rect(10, 10, 20, 20));
