@@ -170,12 +170,16 @@ void PaymentPopup::_addVideoTile(float lines) {
     const float h = tile->getContentSize().height;
 
     auto addText = [&](const char* text, float y) {
-        if (engine::Label* label = Utils::createLabel(text, kTileFontShare * h)) {
-            label->setPosition(0.5f * w, y * h);
-            tile->addChild(label, kTileTextZ);
-        }
+        engine::Label* label = Utils::createLabel(text, kTileFontShare * h);
+        if (!label) return label;
+        // White reads on the green tile; the brown of other texts does not.
+        label->setColor(engine::Color3B::WHITE);
+        label->setPosition(0.5f * w, y * h);
+        tile->addChild(label, kTileTextZ);
+        return label;
     };
-    addText(kTileTitle, kTileTitleY);
+    // The title sits on the tile's light shine.
+    Utils::outlineLabel(addText(kTileTitle, kTileTitleY));
     addText(kTileSubtitle, kTileSubtitleY);
 
     if (Node* movie = Utils::createNodeWithSprite(kMoviePicture, Size(kMovieShare * w, kMovieShare * h),

@@ -127,7 +127,8 @@ constexpr int kPreviewZ = 20;
 const Color4B kPanelColor(242, 231, 226, 255);
 const Color4B kBadgeBarColor(186, 110, 53, 255);
 const Color4B kBadgeProgressColor(135, 0, 20, 255);
-const Color3B kMetColor(0, 158, 17);
+// A darker green than a plain one, so the count reads on the light requirement box.
+const Color3B kMetColor(0, 130, 14);
 const Color3B kUnmetColor(255, 0, 0);
 const Color3B kWhite(255, 255, 255);
 const Button::PressBehaviour kClaimPress{Button::PRESS_SCALE, 0.1f, 0.85f, nullptr};

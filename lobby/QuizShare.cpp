@@ -329,6 +329,8 @@ void QuizShare::_buildButtons() {
                                                      Vec2(0.5f, 0.5f));
     const Size s = shareContent->getContentSize();
     engine::Label* label = Utils::createLabel(kShareButtonText, s.width / kShareButtonFontDivisor);
+    // White reads on the green button; the brown of other texts does not.
+    label->setColor(engine::Color3B::WHITE);
     label->setPosition(0.5f * s.width, 0.5f * s.height);
     shareContent->addChild(label, kButtonLabelZ, kButtonLabelName);
     Node* icon = Utils::createNodeWithSprite(kShareIconPicture, Size(0.f, kShareIconHeightShare * s.height),

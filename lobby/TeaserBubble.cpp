@@ -32,6 +32,7 @@ constexpr float kNextHeightShare = 0.2f;
 constexpr float kNextPulseTime = 0.5f;
 constexpr float kNextPulseScale = 0.75f;
 constexpr int kNextZ = 15;
+constexpr float kNextCornerShare = 0.55f;  // of the sign's size, its centre in from the corner
 
 // Trial-look panel.
 constexpr const char* kPanelPicture = "ui/BG_Dialog.png";
@@ -272,7 +273,9 @@ void TeaserBubble::_addNextIcon() {
     engine::Node* sign = Utils::createNodeWithSprite(kNextPicture, Size(0.f, kNextHeightShare * size.height),
                                                      Vec2::ANCHOR_MIDDLE);
     const Size own = sign->getContentSize();
-    sign->setPosition(Vec2(size.width - own.width, own.height));
+    // In the bubble's lower right corner, below the text's last line (a width
+    // and a height in from the corner it sat on the last word).
+    sign->setPosition(Vec2(size.width - kNextCornerShare * own.width, kNextCornerShare * own.height));
     Utils::startPulse(sign, pulse(kNextPulseTime, kNextPulseScale));
     _content->addChild(sign, kNextZ, kNextIconName);
 }

@@ -346,6 +346,8 @@ void ResultScreen::_initLabels() {
     _motivationLabel = Utils::createLabel("", kMotivationFontUnits * UI_UNIT);
     if (_motivationLabel) {
         _motivationLabel->setColor(engine::Color3B::WHITE);
+        // White over the bright forest: a ring keeps it readable.
+        Utils::outlineLabel(_motivationLabel);
         _motivationLabel->setPosition(Vec2(0.5f * DISPLAY_WIDTH, kMotivationY * DISPLAY_HEIGHT));
         addChild(_motivationLabel, kMotivationZ, kMotivationLabelName);
     }
