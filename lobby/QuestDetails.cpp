@@ -66,7 +66,9 @@ constexpr float kBoxYShare = 0.19f;
 constexpr float kBoxLabelFontDivisor = 11.f;  // of the box width
 constexpr float kBoxLabelXShare = 0.05f;      // of the box width
 constexpr float kBadgeIconShare = 0.75f;      // of the requirement background's height
-constexpr float kBadgeIconXShare = 1.35f;     // back from the right edge, of its width
+// Back from the right edge, of its width: in the column of the check boxes,
+// beside the reward box (1.35 widths back it lay half under the box).
+constexpr float kBadgeIconXShare = 1.f;
 constexpr float kBadgeIconYShare = 0.65f;     // above the box's y, of its height
 constexpr float kClaimWidthShare = 0.9f;
 constexpr float kClaimHeightShare = 0.15f;
