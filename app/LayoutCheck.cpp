@@ -80,6 +80,9 @@ constexpr BoxKind kBoxes[] = {
     {"AnswerBox", "", false},
     // The share card's preview is shown over the lobby or the shop, bars included.
     {"QuizShare", "_preview", true},
+    // The lobby's panels slide in over the lobby.
+    {"AchievementView", "_scroller", true},
+    {"QuestView", "_scroller", true},
 };
 
 // The frames' borders, tails and lips, which text must keep off: insets

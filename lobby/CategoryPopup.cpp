@@ -53,6 +53,7 @@ constexpr Vec2 kSoonAt{0.5f, 0.35f};
 constexpr float kMessageFont = 15.f;
 constexpr float kMessageWidth = 0.95f;
 constexpr Vec2 kMessageAt{0.5f, 0.225f};
+constexpr float kMessageGap = 0.01f;
 constexpr float kHeadlineFont = 11.f;
 constexpr float kHeadlineY = 0.91f;
 constexpr float kRatingFont = 18.f;
@@ -408,7 +409,17 @@ void CategoryPopup::_setState(State s) {
 }
 
 void CategoryPopup::_showMessage(const std::string& text) {
-    if (_messageLabel) _messageLabel->setString(text);
+    if (_messageLabel) {
+        _messageLabel->setString(text);
+        // Under "Bald verfügbar!", also where the frame is wide and low and its lines run tall.
+        const float h = _dialogSize.height;
+        float y = kMessageAt.y * h;
+        if (_soonLabel) {
+            const float soonBottom = _soonLabel->getPositionY() - 0.5f * _soonLabel->getTextBlockRect().size.height;
+            y = std::min(y, soonBottom - kMessageGap * h - 0.5f * _messageLabel->getTextBlockRect().size.height);
+        }
+        _messageLabel->setPositionY(y);
+    }
     _setState(STATE_MESSAGE);
 }
 

@@ -1,5 +1,6 @@
 #include "lobby/TeaserBubble.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/actions/Actions.h"
@@ -33,6 +34,8 @@ constexpr float kNextPulseTime = 0.5f;
 constexpr float kNextPulseScale = 0.75f;
 constexpr int kNextZ = 15;
 constexpr float kNextCornerShare = 0.55f;  // of the sign's size, its centre in from the corner
+constexpr float kTextAboveIcons = 0.02f;   // of the bubble's height, between a text and pictures below it
+constexpr float kTextRoomTop = 0.95f;      // of the bubble's height, the highest a text may reach
 
 // Trial-look panel.
 constexpr const char* kPanelPicture = "ui/BG_Dialog.png";
@@ -539,13 +542,27 @@ void TeaserBubble::_pageLevel8() {
 void TeaserBubble::_pageLevel9() {
     const float w = getContentSize().width;
     _text("Spiel weiter und schalte spannende Kategorien frei!", 0.7f);
-    _labelAt(0.5f, 0.75f);
+    float iconsTop = 0.f;
     for (int i = 0; i < 8; ++i) {
         engine::Node* category = _picture("categorys/" + std::to_string(i) + ".png", 0.45f, Vec2::ZERO, 20 - i, this);
         const Size own = category->getContentSize();
         const float offset = static_cast<float>(i / 2) * 0.55f * own.width;
         category->setPosition(Vec2(0.5f * w + (i % 2 == 0 ? offset : -offset), 0.7f * own.height));
+        iconsTop = std::max(iconsTop, category->getPositionY() + 0.5f * own.height);
     }
+    // At 0.75 of the bubble, or higher when the text's lower line would reach
+    // the fan of icons; on a low bubble (a squarer screen) the text gets
+    // smaller to fit between the icons and the bubble's top.
+    const float h = getContentSize().height;
+    float labelY = 0.75f * h;
+    if (engine::Label* label = getLabel()) {
+        const float room = kTextRoomTop * h - iconsTop - kTextAboveIcons * h;
+        const float textHeight = label->getTextBlockRect().size.height * label->getScaleY();
+        if (textHeight > room && room > 0.f) label->setScale(label->getScaleX() * room / textHeight);
+        const float textHalf = 0.5f * label->getTextBlockRect().size.height * label->getScaleY();
+        labelY = std::max(labelY, iconsTop + textHalf + kTextAboveIcons * h);
+    }
+    _labelAt(0.5f, labelY / h);
 }
 
 void TeaserBubble::_pageLevel11() {
