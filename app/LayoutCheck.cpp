@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -606,7 +605,8 @@ std::string quoted(const std::string& text) {
 
 // --- the check --------------------------------------------------------------------
 
-/// A label's drawn glyph pixels that are on screen.
+/// A label's drawn glyph pixels that are on screen, and the box of all its
+/// drawn glyphs (off the frame included).
 struct Glyphs {
     std::vector<Vec2> points;
     std::vector<float> alpha;
@@ -626,17 +626,17 @@ Glyphs glyphsOf(const Frame& frame, const Drawing& label, const Size& size) {
             const Vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
             const float a = frame.alphaAt(label, p);
             if (a < kInk) continue;
+            minX = any ? std::min(minX, p.x) : p.x;
+            maxX = any ? std::max(maxX, p.x) : p.x;
+            minY = any ? std::min(minY, p.y) : p.y;
+            maxY = any ? std::max(maxY, p.y) : p.y;
+            any = true;
             if (p.x < 0.f || p.y < 0.f || p.x > size.width || p.y > size.height) {
                 ++g.offFrame;
                 continue;
             }
             g.points.push_back(p);
             g.alpha.push_back(a);
-            minX = any ? std::min(minX, p.x) : p.x;
-            maxX = any ? std::max(maxX, p.x) : p.x;
-            minY = any ? std::min(minY, p.y) : p.y;
-            maxY = any ? std::max(maxY, p.y) : p.y;
-            any = true;
         }
     }
     if (any) g.box = Rect(minX - 0.5f, minY - 0.5f, maxX - minX + 1.f, maxY - minY + 1.f);
@@ -820,7 +820,6 @@ private:
         if (l.getOutlineSize() >= kSeparatingOutline && l.getOutlineColor().a > 200) {
             ratio = std::max(ratio, contrast(tinted(fill), tinted(l.getOutlineColor())));
         }
-        if (std::getenv("VQ_LAYOUT_DEBUG")) std::fprintf(stderr, "CONTRAST %.2f %s %s\n", double(ratio), label.path.c_str(), l.getString().c_str());
         if (ratio < kMinContrast) _add(Fault::Illegible, label, g.box, "background", "", surround, ratio);
     }
 
