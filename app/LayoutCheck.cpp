@@ -110,6 +110,9 @@ constexpr float kScreenCoverAlpha = 0.3f;
 constexpr float kMinContrast = 3.f;
 /// The text's pixels in the picture may differ this much (per channel) from its colour.
 constexpr int kDrawnTolerance = 60;
+/// Glyphs lower than this (pixels) have too few solid pixels to compare with
+/// the picture: there the rasteriser's rounding outweighs the text's colour.
+constexpr float kMinComparedHeight = 9.f;
 
 // --- drawing without a GPU ------------------------------------------------------
 
@@ -764,6 +767,7 @@ private:
         const engine::Label& l = *label.label;
         const uint8_t opacity = l.getDisplayedOpacity();
         if (opacity < 128) return;  // fading: not meant to be read yet
+        if (g.box.size.height < kMinComparedHeight) return;
         std::vector<std::array<float, 3>> drawn, expected, around;
         for (size_t k = 0; k < g.points.size(); ++k) {
             if (hidden[k] || g.alpha[k] < kSolidInk) continue;

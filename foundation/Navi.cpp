@@ -385,9 +385,11 @@ float Navi::getTopHeight() const {
     // The refill countdown hangs below the green bar: what sizes itself to the
     // space between the bars starts below it, so it never covers a title, a
     // row or a dialog's corner (shown or not, the space stays the same).
+    // Measured from the experience bar, which slides with it, so the height
+    // is the same while the bars are out of sight.
     const float timerBottom = _energyButton->getPositionY() - _energyButton->getContentSize().height / 2.f -
                               _energyTimer->getContentSize().height;
-    return std::max(bars, DISPLAY_HEIGHT - timerBottom);
+    return std::max(bars, Utils::getScaledSizeOfNode(_expBar).height + _expBar->getPositionY() - timerBottom);
 }
 
 float Navi::getBotHeight() const {

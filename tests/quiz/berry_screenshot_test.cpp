@@ -67,7 +67,9 @@ TEST_F(BerryScreenshotTest, BerriesAndOffer) {
 TEST_F(BerryScreenshotTest, Tutorial) {
     playIntoBerryGame(4, true);
     game.advance(kBerriesOpenSeconds);
-    shoot("berry_tutorial_pick.png");
+    engine::RefPtr<engine::Image> picking = shootImage("berry_tutorial_pick.png");
+    ASSERT_TRUE(picking);
+    EXPECT_TRUE(pixels::showsPicture(*picking, slot->getBerries().front()->getContent()));
     pick(0);
     game.advance(kOfferSeconds);
     shoot("berry_tutorial_prize.png");
