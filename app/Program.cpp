@@ -111,6 +111,8 @@ public:
     }
 
     engine::SdlGLView* sdlView() const { return dynamic_cast<engine::SdlGLView*>(_view.get()); }
+    /// Screenshots hold what GL drew (without GL they are blank pictures).
+    bool drawsPictures() const { return _gl != nullptr; }
 
     /// Waits until GL has drawn everything submitted (a timed frame is then really on screen).
     void finish() const {
@@ -262,6 +264,7 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory,
         if (!options.scriptFile.empty()) {
             ScriptHooks hooks;
             hooks.screenshot = [&display](const std::string& path) { return display.screenshot(path); };
+            hooks.screenshotsAreDrawn = display.drawsPictures();
             hooks.enterBackground = [live] {
                 // As on a phone: fingers that are down are lost when the app goes away.
                 if (engine::GLView* view = Director::getInstance()->getOpenGLView()) view->cancelAllTouches();

@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/LayoutCheck.h"
 #include "app/NodeQuery.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/GLView.h"
+#include "engine/render/Image.h"
 
 namespace app {
 
@@ -177,7 +179,17 @@ bool ScriptPlayer::_start(const ScriptCommand& cmd) {
         return false;
     case Kind::Shot: {
         const std::string error = _hooks.screenshot ? _hooks.screenshot(cmd.argument) : "screenshots are not available";
-        if (!error.empty()) _fail(cmd, error);
+        if (!error.empty()) {
+            _fail(cmd, error);
+            return true;
+        }
+        engine::RefPtr<engine::Image> picture;
+        if (_hooks.screenshotsAreDrawn) {
+            std::error_code ec;
+            picture = engine::Image::createWithFile(std::filesystem::absolute(cmd.argument, ec).string());
+        }
+        const std::vector<layout::Finding> findings = layout::check(scene, director->getWinSize(), picture.get());
+        if (!findings.empty()) _fail(cmd, "the layout check found:\n" + layout::describe(findings));
         return true;
     }
     case Kind::Dump: {

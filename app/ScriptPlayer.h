@@ -26,7 +26,12 @@ namespace app {
 /// What the player cannot do through the director alone.
 struct ScriptHooks {
     /// Writes a PNG of the last drawn frame; returns "" or the reason it failed.
+    /// Every shot is then looked at by the layout check (app/LayoutCheck.h):
+    /// a finding fails the line.
     std::function<std::string(const std::string& path)> screenshot;
+    /// The shots hold what was really drawn (not blank pictures of a run
+    /// without GL), so the check also reads the labels' pixels in them.
+    bool screenshotsAreDrawn = false;
     std::function<void()> enterBackground;
     std::function<void()> enterForeground;
     /// Hands (module, event, data) to the game the way its host sends events;

@@ -148,6 +148,8 @@ void ExpBar::_buildPreview() {
     engine::Label* title =
         Utils::createLabel("Ab Stufe " + Utils::intToString(_previewLevel), kBannerFontShare * bannerSize.height);
     title->setColor(engine::Color3B::WHITE);
+    // The wood is nearly as light as the text.
+    Utils::outlineLabel(title);
     title->setPosition(bannerSize.width / 2.f, bannerSize.height / 2.f);
     _banner->addChild(title, 1, "label");
     const float halfLabel = title->getContentSize().width / 2.f;

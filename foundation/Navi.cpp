@@ -380,7 +380,16 @@ Node* Navi::getShopNewIcon() const { return _shopButton ? _shopButton->getChildB
 
 float Navi::getTopHeight() const {
     if (!_expBar || !_greenBackground) return 0.f;
-    return Utils::getScaledSizeOfNode(_expBar).height + Utils::getScaledSizeOfNode(_greenBackground).height;
+    const float bars = Utils::getScaledSizeOfNode(_expBar).height + Utils::getScaledSizeOfNode(_greenBackground).height;
+    if (!_energyTimer || !_energyButton) return bars;
+    // The refill countdown hangs below the green bar: what sizes itself to the
+    // space between the bars starts below it, so it never covers a title, a
+    // row or a dialog's corner (shown or not, the space stays the same).
+    // Measured from the experience bar, which slides with it, so the height
+    // is the same while the bars are out of sight.
+    const float timerBottom = _energyButton->getPositionY() - _energyButton->getContentSize().height / 2.f -
+                              _energyTimer->getContentSize().height;
+    return std::max(bars, Utils::getScaledSizeOfNode(_expBar).height + _expBar->getPositionY() - timerBottom);
 }
 
 float Navi::getBotHeight() const {

@@ -135,7 +135,8 @@ public:
     /// running countdown stops and hides.
     void updateGUI(int energy, int coins);
 
-    /// Scaled heights of the experience bar plus the green bar (0 before
+    /// Scaled heights of the experience bar plus the green bar, or down to the
+    /// energy countdown below the green bar when that reaches further (0 before
     /// createTopNavi), and of the play button plus the bottom margin (0 before
     /// createBotNavi). Dialogs size themselves to the space between.
     float getTopHeight() const;

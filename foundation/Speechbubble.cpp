@@ -32,6 +32,9 @@ void Speechbubble::setBubbleSize(const Size& size) {
                                               engine::TextVAlignment::CENTER);
         if (!_label) return;
         _label->setColor(kTextColor);
+        // The font follows the bubble's width; a text too long for a low
+        // bubble (a squarer screen) gets smaller instead of spilling out.
+        _label->setShrinkToFit(true);
         addChild(_label, 1, kLabelName);
     }
     _label->setDimensions(kTextBoxShare * size.width, kTextBoxShare * size.height);

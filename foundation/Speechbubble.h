@@ -40,8 +40,9 @@ public:
 
     /// Bubble and picture take size; the font size becomes size.width / 13.
     /// The first call makes the label (empty, in GAME_FONT at that size,
-    /// centred both ways); every call gives it a text box of 0.95 × the size,
-    /// centred. A later call keeps the label's font size as it was.
+    /// centred both ways, shrinking a text too tall for its box); every call
+    /// gives it a text box of 0.95 × the size, centred. A later call keeps the
+    /// label's font size as it was.
     virtual void setBubbleSize(const engine::Size& size);
     /// setBubbleSize(size), then the label's text. fontSize has no effect: the
     /// bubble's width decides the font size.

@@ -283,9 +283,13 @@ void StartScene::_addLegalLinks() {
         Node* content = Node::create();
         content->setContentSize(linkSize);
         if (engine::Label* label = makeWhiteLabel(link.text, kLinkFontShare * w)) {
+            // Bare text over the meadow: a ring keeps it readable.
+            Utils::outlineLabel(label);
             label->setPosition(Vec2::ZERO);
             content->addChild(label);
             link.labelWidth = label->getContentSize().width;
+            // The whole word takes the tap, however long it is on this screen.
+            if (link.labelWidth > linkSize.width) content->setContentSize(Size(link.labelWidth, linkSize.height));
         }
         const char* path = link.path;
         link.button = Button::create([path] { openLegalPage(path); }, content, press, kButtonPriority);

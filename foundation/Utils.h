@@ -79,6 +79,18 @@ public:
     /// ways, coloured GAME_TEXT_COLOR.
     static engine::Label* createLabel(const std::string& text, float fontSize);
 
+    /// Lowers the label's font size so that its text is at most width wide
+    /// (a text that fits keeps its size).
+    static void fitLabelWidth(engine::Label* label, float width);
+
+    /// Rings the label's text with an outline of share × its font size (at
+    /// least one pixel) that stands apart from its colour, so it reads over
+    /// any background: dark brown around light text, white around dark text.
+    /// The label's colour moves into its text colour (a node colour would
+    /// tint the outline too).
+    static void outlineLabel(engine::Label* label, float share = kOutlineShare);
+    static constexpr float kOutlineShare = 0.07f;
+
     /// Speechbubble::create, then setup(text, size, fontSize): the bubble's
     /// width decides its font size, fontSize has no effect.
     static Speechbubble* createSpeechBubble(const std::string& text, const engine::Size& size, float fontSize);

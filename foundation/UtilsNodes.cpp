@@ -101,6 +101,26 @@ engine::Label* Utils::createLabel(const std::string& text, float fontSize) {
     return label;
 }
 
+void Utils::fitLabelWidth(engine::Label* label, float width) {
+    if (!label || width <= 0.f) return;
+    const float textWidth = label->getContentSize().width;
+    if (textWidth > width) label->setFontSize(label->getFontSize() * width / textWidth);
+}
+
+void Utils::outlineLabel(engine::Label* label, float share) {
+    if (!label) return;
+    const engine::Color3B fill = label->getColor();
+    // Perceived brightness, 0 to 255.
+    const float brightness = 0.299f * fill.r + 0.587f * fill.g + 0.114f * fill.b;
+    constexpr float kLightText = 150.f;
+    constexpr engine::Color4B kDarkRing{70, 30, 20, 255};
+    constexpr engine::Color4B kLightRing{255, 255, 255, 255};
+    label->setTextColor(engine::Color4B(fill, label->getTextColor().a));
+    label->setColor(engine::Color3B::WHITE);
+    label->enableOutline(brightness > kLightText ? kDarkRing : kLightRing,
+                         std::max(1.f, share * label->getFontSize()));
+}
+
 Speechbubble* Utils::createSpeechBubble(const std::string& text, const Size& size, float fontSize) {
     Speechbubble* bubble = Speechbubble::create();
     if (bubble) bubble->setup(text, size, fontSize);

@@ -53,6 +53,7 @@ constexpr Vec2 kSoonAt{0.5f, 0.35f};
 constexpr float kMessageFont = 15.f;
 constexpr float kMessageWidth = 0.95f;
 constexpr Vec2 kMessageAt{0.5f, 0.225f};
+constexpr float kMessageGap = 0.01f;
 constexpr float kHeadlineFont = 11.f;
 constexpr float kHeadlineY = 0.91f;
 constexpr float kRatingFont = 18.f;
@@ -241,13 +242,23 @@ void CategoryPopup::setItemCategory(Categorys c) {
     _ratingLineLabel->setDimensions(0.f, 0.f);
     _ratingLineLabel->setAnchorPoint(kMiddleLeft);
     _ratingLineLabel->setAlignment(engine::TextHAlignment::LEFT, engine::TextVAlignment::CENTER);
-    const float lineHeight = _ratingLineLabel->getContentSize().height;
-    _ratingLineLabel->setPosition(kRatingX * w, kRatingY * h + 0.5f * lineHeight);
     _ratingLabel->setString(rating.word);
     _ratingLabel->setColor(rating.color);
+    _countLabel->setString(Utils::intToString(right + wrong) + kCountSuffix);
+    // Both lines in one size that keeps the longer of them inside the frame.
+    const float ratingFont = w / kRatingFont;
+    for (Label* label : {_ratingLineLabel, _ratingLabel, _countLabel}) label->setFontSize(ratingFont);
+    const float longest = std::max(_ratingLineLabel->getContentSize().width + _ratingLabel->getContentSize().width,
+                                   _countLabel->getContentSize().width);
+    const float room = (1.f - 2.f * kRatingX) * w;
+    if (longest > room) {
+        for (Label* label : {_ratingLineLabel, _ratingLabel, _countLabel}) label->setFontSize(ratingFont * room / longest);
+    }
+    // The rating colours are light on the cream frame: a ring keeps the word readable.
+    Utils::outlineLabel(_ratingLabel);
+    _ratingLineLabel->setPosition(kRatingX * w, kRatingY * h + 0.5f * _ratingLineLabel->getContentSize().height);
     _ratingLabel->setPosition(_ratingLineLabel->getPositionX() + _ratingLineLabel->getContentSize().width,
                               _ratingLineLabel->getPositionY());
-    _countLabel->setString(Utils::intToString(right + wrong) + kCountSuffix);
     _countLabel->setPosition(_ratingLineLabel->getPositionX(),
                              _ratingLineLabel->getPositionY() + kCountStep * _countLabel->getContentSize().height);
 
@@ -266,6 +277,14 @@ void CategoryPopup::setItemCategory(Categorys c) {
     for (Node* icon : _headlineIcons) icon->removeFromParent();
     _headlineIcons.clear();
     _headline->setString(Utils::getCatString(c));
+    _headline->setFontSize(w / kHeadlineFont);
+    // Headline and icons centred together, clear of the close button in the corner.
+    if (_closeButton) {
+        const float room = 2.f * (_closeButton->getPositionX() - 0.5f * _closeButton->getContentSize().width - 0.5f * w);
+        const float needed = _headline->getContentSize().width +
+                             (1.f + 2.f * kHeadIconGap) * kHeadIconShare * _headline->getContentSize().height;
+        if (room > 0.f && needed > room) _headline->setFontSize(w / kHeadlineFont * room / needed);
+    }
     const float headHeight = _headline->getContentSize().height;
     const float headWidth = _headline->getContentSize().width;
     const float side = kHeadIconShare * headHeight;
@@ -354,9 +373,14 @@ Button* CategoryPopup::_createTile(int slot, int id, const std::string& icon, bo
         mark->setPosition(q);
         content->addChild(mark, kTileInfoZ);
     } else if (locked) {
-        auto* layer = engine::LayerColor::create(engine::Color4B(0, 0, 0, kLockAlpha), kLockLayer[0] * tw,
-                                                 kLockLayer[1] * th);
-        layer->setPosition(kLockLayerX * tw, kLockLayerTop * th - kLockLayer[1] * th);
+        // On the tile's picture as drawn (fitted, it may be lower than the tile), not beyond its frame.
+        Size frame(tw, th);
+        if (Node* sprite = content->getChildByName(Utils::kPictureName)) frame = Utils::getScaledSizeOfNode(sprite);
+        const Vec2 corner(0.5f * (tw - frame.width), 0.5f * (th - frame.height));
+        auto* layer = engine::LayerColor::create(engine::Color4B(0, 0, 0, kLockAlpha), kLockLayer[0] * frame.width,
+                                                 kLockLayer[1] * frame.height);
+        layer->setPosition(corner.x + kLockLayerX * frame.width,
+                           corner.y + (kLockLayerTop - kLockLayer[1]) * frame.height);
         content->addChild(layer, kTileLayerZ);
         Label* label = Utils::createLabel(kLevelPrefix + Utils::intToString(level), tw / kLevelFont);
         label->setPosition(q);
@@ -385,7 +409,17 @@ void CategoryPopup::_setState(State s) {
 }
 
 void CategoryPopup::_showMessage(const std::string& text) {
-    if (_messageLabel) _messageLabel->setString(text);
+    if (_messageLabel) {
+        _messageLabel->setString(text);
+        // Under "Bald verfügbar!", also where the frame is wide and low and its lines run tall.
+        const float h = _dialogSize.height;
+        float y = kMessageAt.y * h;
+        if (_soonLabel) {
+            const float soonBottom = _soonLabel->getPositionY() - 0.5f * _soonLabel->getTextBlockRect().size.height;
+            y = std::min(y, soonBottom - kMessageGap * h - 0.5f * _messageLabel->getTextBlockRect().size.height);
+        }
+        _messageLabel->setPositionY(y);
+    }
     _setState(STATE_MESSAGE);
 }
 

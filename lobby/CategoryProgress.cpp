@@ -11,7 +11,7 @@
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"
-#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/Scale9Sprite.h"
 #include "foundation/Button.h"
 #include "foundation/Globals.h"
 #include "foundation/Navi.h"
@@ -66,6 +66,10 @@ constexpr int kProgressNodeZ = 2;
 constexpr float kNewBadgeAt = 0.9f;
 constexpr float kLevelSignHeight = 0.4f;
 constexpr float kLevelSignFont = 0.45f;
+constexpr float kLevelSignMaxWidth = 1.2f;
+// The pill of the level sign stretches between its round ends.
+constexpr const char* kLevelSignPicture = "ui/BG_EnergyTimer.png";
+const engine::Rect kLevelSignInsets{24.f, 0.f, 132.f, 48.f};
 constexpr float kProgressBgShare = 1.25f;
 constexpr float kCountBadgeHeight = 0.6f;
 constexpr float kCountFontSmall = 0.45f;
@@ -259,7 +263,8 @@ void CategoryProgress::createView(bool keepInPlace) {
         const float y = trunc(topY - row * rowStep);
         if (!shop && !keepInPlace) x += x < 0.5f * DISPLAY_WIDTH ? -0.5f * DISPLAY_WIDTH : 0.5f * DISPLAY_WIDTH;
         plate->setPosition(x, y);
-        addChild(plate, c, kPlatePrefix + Utils::intToString(c));
+        // Upper rows are drawn last: their badges hang down onto the plate below.
+        addChild(plate, kRows - 1 - row, kPlatePrefix + Utils::intToString(c));
         _plates.push_back(plate);
     }
 }
@@ -286,13 +291,22 @@ Button* CategoryProgress::_createPlate(int c) {
         badge->setPosition(kNewBadgeAt * w, kNewBadgeAt * h);
         content->addChild(badge, kBadgeZ, kNewBadgeName);
     } else if (!open) {
+        // A small sign where open plates show their count, so the lock stays in sight.
         const float signHeight = kLevelSignHeight * h;
-        auto* sign = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), w, signHeight);
-        sign->setPosition(0.f, 0.5f * (h - signHeight));
         engine::Label* label = Utils::createLabel(kLevelSignText + Utils::intToString(hatLevel), kLevelSignFont * signHeight);
-        label->setColor(engine::Color3B(0, 0, 0));
-        label->setPosition(0.5f * w, 0.5f * signHeight);
-        sign->addChild(label, kBadgeZ, kLabelName);
+        Utils::fitLabelWidth(label, kLevelSignMaxWidth * w);
+        const Size signSize(label->getContentSize().width + signHeight, signHeight);
+        Node* sign = Node::create();
+        sign->setAnchorPoint(kMiddle);
+        sign->setContentSize(signSize);
+        engine::Scale9Sprite* pill = engine::Scale9Sprite::create(kLevelSignPicture, kLevelSignInsets);
+        pill->setScale(signHeight / pill->getOriginalSize().height);
+        pill->setContentSize(Size(signSize.width / pill->getScale(), pill->getOriginalSize().height));
+        pill->setPosition(0.5f * signSize.width, 0.5f * signSize.height);
+        sign->addChild(pill, 0, kSpriteName);
+        label->setPosition(0.5f * signSize.width, 0.5f * signSize.height);
+        sign->addChild(label, 1, kLabelName);
+        sign->setPosition(0.5f * w, 0.f);
         content->addChild(sign, kBadgeZ, kPlateName);
     } else {
         const int right = getRight(c);
@@ -449,7 +463,8 @@ void CategoryProgress::showExplanation() {
             Utils::createLabel(unknown ? "?" : rating.word, (unknown ? kQuestionFont : kWordFont) * _plateSize);
         const engine::Color3B colour = unknown ? engine::Color3B(255, 255, 255) : rating.color;
         label->setColor(colour);
-        label->enableOutline(engine::Color4B(255, 255, 255, 255), 1.f);
+        // A ring that stands apart from the word, which flies over the sky, the forest and the squirrel.
+        Utils::outlineLabel(label);
         const int r1 = engine::Random::randomInt(0, 200);
         const int r2 = engine::Random::randomInt(0, 200);
         label->setPosition(centre.x + _plateSize * (r1 - 100) / 100.f, centre.y + _plateSize * (r2 - 100) / 100.f);
@@ -550,7 +565,9 @@ void CategoryProgress::showFeedback(int itemId) {
     if (type == ShopConfig::BONUS_CLOTH) text = "+ 5 Nüsse in\n" + name;
     if (type == ShopConfig::BONUS_TIME) text = "+ 5s in\n" + name;
     engine::Label* explain = Utils::createLabel(text, plateSize.width / kExplainTextFont);
-    explain->setPosition(start.x, start.y - kExplainTextDrop * explain->getContentSize().height);
+    // Below the picture, which waits there before it flies (closer, the picture hid the text).
+    explain->setPosition(start.x, start.y - 0.5f * item->getContentSize().height -
+                                      (kExplainTextDrop - 0.5f) * explain->getContentSize().height);
     explain->setVisible(false);
     addChild(explain, kFeedbackPictureZ - 1, kExplainTextName);
     if (_isShopView) {

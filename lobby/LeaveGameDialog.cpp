@@ -114,6 +114,8 @@ Button* LeaveGameDialog::_makeButton(const std::string& picture, const std::stri
                                      float labelSize) {
     engine::Node* look = Utils::createNodeWithSprite(picture, Size(width, 0.f), Vec2::ANCHOR_MIDDLE);
     if (engine::Label* label = Utils::createLabel(text, labelSize)) {
+        // White reads on the green and the pink button; the brown of other texts does not.
+        label->setColor(engine::Color3B::WHITE);
         const float room = kLabelWidthShare * look->getContentSize().width;
         const float textWidth = label->getContentSize().width;
         if (textWidth > room) label->setScale(room / textWidth);

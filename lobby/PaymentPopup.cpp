@@ -41,9 +41,12 @@ constexpr int kAvatarZ = 20;
 constexpr float kAvatarHeightShare = 0.35f;  // skeleton height per dialog height
 constexpr float kAvatarYShare = 0.55f;
 
-// The lowest elements stand on this baseline above the dialog's bottom edge;
-// L is one line of GAME_FONT at kLineFontUnits * UI_UNIT.
+// The lowest elements stand on this baseline above the dialog's bottom edge
+// (at most a share of a small dialog's height: on a small frame 50 pixels
+// lifted the video tile into the squirrel's feet); L is one line of GAME_FONT
+// at kLineFontUnits * UI_UNIT.
 constexpr float kBaseline = 50.f;
+constexpr float kBaselineMaxShare = 0.06f;  // of the dialog height
 constexpr float kLineFontUnits = 1.2f;
 
 // The video tile.
@@ -73,6 +76,8 @@ constexpr float kFullTextDimensionsShare = 0.9f;
 constexpr float kFullTextLines = 1.7f;
 constexpr float kFullTextHeightShare = 0.15f;
 constexpr int kFullTextZ = 3;
+
+float baseline(const Size& dialog) { return std::min(kBaseline, kBaselineMaxShare * dialog.height); }
 
 float lineHeight() {
     engine::Label* probe = Utils::createLabel("A", kLineFontUnits * UI_UNIT);
@@ -170,12 +175,16 @@ void PaymentPopup::_addVideoTile(float lines) {
     const float h = tile->getContentSize().height;
 
     auto addText = [&](const char* text, float y) {
-        if (engine::Label* label = Utils::createLabel(text, kTileFontShare * h)) {
-            label->setPosition(0.5f * w, y * h);
-            tile->addChild(label, kTileTextZ);
-        }
+        engine::Label* label = Utils::createLabel(text, kTileFontShare * h);
+        if (!label) return label;
+        // White reads on the green tile; the brown of other texts does not.
+        label->setColor(engine::Color3B::WHITE);
+        label->setPosition(0.5f * w, y * h);
+        tile->addChild(label, kTileTextZ);
+        return label;
     };
-    addText(kTileTitle, kTileTitleY);
+    // The title sits on the tile's light shine.
+    Utils::outlineLabel(addText(kTileTitle, kTileTitleY));
     addText(kTileSubtitle, kTileSubtitleY);
 
     if (Node* movie = Utils::createNodeWithSprite(kMoviePicture, Size(kMovieShare * w, kMovieShare * h),
@@ -197,7 +206,7 @@ void PaymentPopup::_addVideoTile(float lines) {
     if (!button) return;
     // The one offer stands in the middle: a tile half a width off centre looked
     // like its neighbour had gone missing.
-    button->setPosition(0.5f * dialog.width, kBaseline + kTileLines * lines + kTileOffsetShare * h);
+    button->setPosition(0.5f * dialog.width, baseline(dialog) + kTileLines * lines + kTileOffsetShare * h);
     addChild(button, kTileZ, kVideoButtonName);
 }
 
@@ -207,7 +216,7 @@ void PaymentPopup::_addFullText(float lines) {
     if (!label) return;
     label->setDimensions(kFullTextDimensionsShare * dialog.width, kFullTextDimensionsShare * dialog.height);
     label->setAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
-    label->setPosition(0.5f * dialog.width, kBaseline + kFullTextLines * lines + kFullTextHeightShare * dialog.height);
+    label->setPosition(0.5f * dialog.width, baseline(dialog) + kFullTextLines * lines + kFullTextHeightShare * dialog.height);
     addChild(label, kFullTextZ, kFullTextName);
 }
 

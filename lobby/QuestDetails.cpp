@@ -66,7 +66,9 @@ constexpr float kBoxYShare = 0.19f;
 constexpr float kBoxLabelFontDivisor = 11.f;  // of the box width
 constexpr float kBoxLabelXShare = 0.05f;      // of the box width
 constexpr float kBadgeIconShare = 0.75f;      // of the requirement background's height
-constexpr float kBadgeIconXShare = 1.35f;     // back from the right edge, of its width
+// Back from the right edge, of its width: in the column of the check boxes,
+// beside the reward box (1.35 widths back it lay half under the box).
+constexpr float kBadgeIconXShare = 1.f;
 constexpr float kBadgeIconYShare = 0.65f;     // above the box's y, of its height
 constexpr float kClaimWidthShare = 0.9f;
 constexpr float kClaimHeightShare = 0.15f;
@@ -127,7 +129,8 @@ constexpr int kPreviewZ = 20;
 const Color4B kPanelColor(242, 231, 226, 255);
 const Color4B kBadgeBarColor(186, 110, 53, 255);
 const Color4B kBadgeProgressColor(135, 0, 20, 255);
-const Color3B kMetColor(0, 158, 17);
+// A darker green than a plain one, so the count reads on the light requirement box.
+const Color3B kMetColor(0, 130, 14);
 const Color3B kUnmetColor(255, 0, 0);
 const Color3B kWhite(255, 255, 255);
 const Button::PressBehaviour kClaimPress{Button::PRESS_SCALE, 0.1f, 0.85f, nullptr};

@@ -66,6 +66,7 @@ constexpr float kLockRightShare = 0.9f;
 constexpr float kLockYShare = 0.55f;          // of H
 // A finished quest's row waits to be claimed.
 constexpr Utils::Pulse kClaimPulse{.swell = 0.65f, .peak = 0.95f, .settle = 0.65f};
+constexpr float kLockGapShare = 0.3f;         // of the lock's width, between lock and text
 constexpr int kBoxZ = 10;
 constexpr int kBoxContentZ = 15;
 constexpr int kCheckboxZ = 18;
@@ -304,11 +305,13 @@ Button* QuestView::_createPreview() {
     const float W = content->getContentSize().width;
     const float H = content->getContentSize().height;
     const std::string text = "Ab Level " + std::to_string(User::getLevel() + 1) + " verfügbar!";
+    const Size lockSize(kLockShare * H, kLockShare * H);
     if (engine::Label* label = Utils::createLabel(text, W / kTitleFontDivisor)) {
+        // Between the two locks, however long the level's number.
+        Utils::fitLabelWidth(label, (kLockRightShare - kLockLeftShare) * W - (1.f + kLockGapShare) * lockSize.width);
         label->setPosition(W / 2.f, H / 2.f);
         content->addChild(label, kTitleZ, "previewLabel");
     }
-    const Size lockSize(kLockShare * H, kLockShare * H);
     addPicture(content, kLockedPicture, lockSize, Vec2(kLockLeftShare * W, kLockYShare * H), kLockZ, "lockLeft");
     addPicture(content, kLockedPicture, lockSize, Vec2(kLockRightShare * W, kLockYShare * H), kLockZ, "lockRight");
     Button* row = Button::create([this] { showQuestDetail(kPreviewTag); }, content, kLobbyRowPress,

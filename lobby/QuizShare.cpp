@@ -14,6 +14,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/RenderTexture.h"
+#include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Image.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -89,6 +90,13 @@ constexpr int kRoomZ = 1;
 constexpr int kShareBackgroundZ = 2;
 constexpr int kHeadlineZ = 4;
 constexpr int kTitleZ = 5;
+// The title's plate: a pill like the headline's band of the card picture.
+constexpr const char* kTitlePlatePicture = "ui/BG_Amount.png";
+const engine::Rect kTitlePlateInsets{32.f, 0.f, 156.f, 64.f};
+constexpr const char* kTitlePlateName = "titlePlate";
+constexpr float kTitlePlateWidth = 0.84f;   // of the share background
+constexpr float kTitlePlateHeight = 0.11f;
+constexpr int kTitlePlateZ = 3;
 constexpr int kAvatarZ = 6;
 constexpr int kBusyZ = 60;
 const Button::PressBehaviour kPress{Button::PRESS_SCALE, 0.1f, 1.15f, nullptr};
@@ -292,6 +300,16 @@ void QuizShare::initView() {
     title->setColor(engine::Color3B(0, 0, 0));
     title->setPosition(centre.x, centre.y - 0.5f * bgSize.height + kLabelEdgeShare * title->getContentSize().height);
     _card->addChild(title, kTitleZ, kTitleName);
+    // The title's plate, only when there is a title (a player with fewer than
+    // ten right answers has none, and an empty plate looks broken).
+    if (title->getString().find_first_not_of(' ') != std::string::npos) {
+        engine::Scale9Sprite* plate = engine::Scale9Sprite::create(kTitlePlatePicture, kTitlePlateInsets);
+        const Size plateSize(kTitlePlateWidth * bgSize.width, kTitlePlateHeight * bgSize.height);
+        plate->setScale(plateSize.height / plate->getOriginalSize().height);
+        plate->setContentSize(Size(plateSize.width / plate->getScale(), plate->getOriginalSize().height));
+        plate->setPosition(title->getPosition());
+        _card->addChild(plate, kTitlePlateZ, kTitlePlateName);
+    }
 
     _avatar = Avatar::createUserAvatar();
     if (_avatar) {
@@ -329,6 +347,8 @@ void QuizShare::_buildButtons() {
                                                      Vec2(0.5f, 0.5f));
     const Size s = shareContent->getContentSize();
     engine::Label* label = Utils::createLabel(kShareButtonText, s.width / kShareButtonFontDivisor);
+    // White reads on the green button; the brown of other texts does not.
+    label->setColor(engine::Color3B::WHITE);
     label->setPosition(0.5f * s.width, 0.5f * s.height);
     shareContent->addChild(label, kButtonLabelZ, kButtonLabelName);
     Node* icon = Utils::createNodeWithSprite(kShareIconPicture, Size(0.f, kShareIconHeightShare * s.height),

@@ -252,6 +252,8 @@ void Shop::_initRows() {
     if (_navi) {
         if (Node* xp = _navi->getChildByName("_xpContainer")) listTop -= Utils::getScaledSizeOfNode(xp).height;
         if (Node* coins = _navi->getCoinsContainer()) listTop -= kListTopCoinsShare * Utils::getScaledSizeOfNode(coins).height;
+        // Below the energy countdown that hangs under the top bar, too.
+        listTop = std::min(listTop, DISPLAY_HEIGHT - _navi->getTopHeight());
         if (Button* shop = _navi->getShopButton()) listBottom = Utils::getScaledSizeOfNode(shop).height;
     }
     _scroller->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);

@@ -42,7 +42,7 @@ constexpr const char* kFromLevelText = "Ab Stufe ";
 // Shares of the row's scaled width w and height h.
 constexpr float kLabelBoxWidth = 0.25f;
 constexpr float kLabelBoxHeight = 0.75f;
-constexpr float kInfoFontShare = 0.45f;
+constexpr float kInfoFontShare = 0.3f;
 constexpr float kInfoX = 0.475f;
 constexpr float kPriceNodeBoxes = 1.1f;
 constexpr float kValueNodeWidth = 0.33f;
@@ -159,8 +159,8 @@ void ShopItem::initItem(Sprite* picture, bool owned, int id) {
     const Size box(kLabelBoxWidth * w, kLabelBoxHeight * h);
     _labelNode = Node::create();
     _labelNode->setContentSize(box);
+    // The game's text colour at a size that leaves the row's icons room.
     engine::Label* info = Utils::createLabel(kInfoText, kInfoFontShare * h);
-    info->setColor(engine::Color3B(0, 0, 0));
     info->setPosition(kInfoX * box.width, 0.5f * box.height);
     _labelNode->addChild(info, 1, kInfoLabelName);
     Node* priceNode = Node::create();

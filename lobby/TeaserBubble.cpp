@@ -1,5 +1,6 @@
 #include "lobby/TeaserBubble.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/actions/Actions.h"
@@ -32,6 +33,9 @@ constexpr float kNextHeightShare = 0.2f;
 constexpr float kNextPulseTime = 0.5f;
 constexpr float kNextPulseScale = 0.75f;
 constexpr int kNextZ = 15;
+constexpr float kNextCornerShare = 0.55f;  // of the sign's size, its centre in from the corner
+constexpr float kTextAboveIcons = 0.02f;   // of the bubble's height, between a text and pictures below it
+constexpr float kTextRoomTop = 0.95f;      // of the bubble's height, the highest a text may reach
 
 // Trial-look panel.
 constexpr const char* kPanelPicture = "ui/BG_Dialog.png";
@@ -272,7 +276,9 @@ void TeaserBubble::_addNextIcon() {
     engine::Node* sign = Utils::createNodeWithSprite(kNextPicture, Size(0.f, kNextHeightShare * size.height),
                                                      Vec2::ANCHOR_MIDDLE);
     const Size own = sign->getContentSize();
-    sign->setPosition(Vec2(size.width - own.width, own.height));
+    // In the bubble's lower right corner, below the text's last line (a width
+    // and a height in from the corner it sat on the last word).
+    sign->setPosition(Vec2(size.width - kNextCornerShare * own.width, kNextCornerShare * own.height));
     Utils::startPulse(sign, pulse(kNextPulseTime, kNextPulseScale));
     _content->addChild(sign, kNextZ, kNextIconName);
 }
@@ -536,13 +542,27 @@ void TeaserBubble::_pageLevel8() {
 void TeaserBubble::_pageLevel9() {
     const float w = getContentSize().width;
     _text("Spiel weiter und schalte spannende Kategorien frei!", 0.7f);
-    _labelAt(0.5f, 0.75f);
+    float iconsTop = 0.f;
     for (int i = 0; i < 8; ++i) {
         engine::Node* category = _picture("categorys/" + std::to_string(i) + ".png", 0.45f, Vec2::ZERO, 20 - i, this);
         const Size own = category->getContentSize();
         const float offset = static_cast<float>(i / 2) * 0.55f * own.width;
         category->setPosition(Vec2(0.5f * w + (i % 2 == 0 ? offset : -offset), 0.7f * own.height));
+        iconsTop = std::max(iconsTop, category->getPositionY() + 0.5f * own.height);
     }
+    // At 0.75 of the bubble, or higher when the text's lower line would reach
+    // the fan of icons; on a low bubble (a squarer screen) the text gets
+    // smaller to fit between the icons and the bubble's top.
+    const float h = getContentSize().height;
+    float labelY = 0.75f * h;
+    if (engine::Label* label = getLabel()) {
+        const float room = kTextRoomTop * h - iconsTop - kTextAboveIcons * h;
+        const float textHeight = label->getTextBlockRect().size.height * label->getScaleY();
+        if (textHeight > room && room > 0.f) label->setScale(label->getScaleX() * room / textHeight);
+        const float textHalf = 0.5f * label->getTextBlockRect().size.height * label->getScaleY();
+        labelY = std::max(labelY, iconsTop + textHalf + kTextAboveIcons * h);
+    }
+    _labelAt(0.5f, labelY / h);
 }
 
 void TeaserBubble::_pageLevel11() {

@@ -118,6 +118,8 @@ bool MultiplayerStartscreen::init() {
         label->enableOutline(Color4B::BLACK, 1.f);
         label->setScale(0.f);
     }
+    // White over the sky and its clouds: a ring wide enough to read it on white.
+    Utils::outlineLabel(_titleLabel);
     _titleLabel->setPosition(Vec2(w / 2.f, titleY));
     addChild(_titleLabel, kTitleZ, kTitleName);
     _vsLabel->setColor(Color3B::WHITE);

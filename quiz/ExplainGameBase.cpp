@@ -1,5 +1,7 @@
 #include "quiz/ExplainGameBase.h"
 
+#include <algorithm>
+
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventListenerTouch.h"
@@ -23,10 +25,13 @@ constexpr float kBubbleYShare = 0.3f;
 constexpr float kBubbleGrowDuration = 0.5f;
 constexpr Utils::Pulse kBubblePulse{.swell = 0.6f, .peak = 1.05f, .settle = 0.4f};
 // The category symbol and its name inside the bubble, shares of the bubble.
-constexpr float kSymbolHeightShare = 0.3f;
-constexpr float kSymbolYShare = 0.325f;
-constexpr float kCatLabelWidthDivisor = 12.f;
-constexpr float kCatLabelDrop = 0.75f;
+// Smaller and higher than a third of the bubble, so the name fits under it
+// and above the bubble's lower border and tail.
+constexpr float kSymbolHeightShare = 0.27f;
+constexpr float kSymbolYShare = 0.37f;
+constexpr float kCatLabelWidthDivisor = 13.f;
+constexpr float kCatLabelGap = 0.05f;          // of the name's height, below the symbol
+constexpr float kBubbleLowerEdge = 24.f;       // pixels of border and tail at the bubble's bottom
 // The rule's place in an ordinary round; the first round's shift of the label.
 constexpr float kRuleYShare = 0.75f;
 constexpr float kFirstRoundLift = 0.3f;
@@ -60,7 +65,8 @@ bool ExplainGameBase::init() {
     _headline = Utils::createLabel("...", w / kHeadlineWidthDivisor);
     if (_headline) {
         _headline->setColor(engine::Color3B::WHITE);
-        _headline->enableOutline(engine::Color4B(0, 0, 0, 255), 1.f);
+        // Over the sky and its clouds: a ring wide enough to read it on white.
+        Utils::outlineLabel(_headline);
         _headline->setPosition(Vec2(w / 2.f, h - _headline->getContentSize().height));
         addChild(_headline, 2, "_headlineLabel");
     }
@@ -85,7 +91,9 @@ bool ExplainGameBase::init() {
         _categoryLabel = Utils::createLabel("", bubble.width / kCatLabelWidthDivisor);
         if (_categoryLabel) {
             _categoryLabel->setColor(GAME_TEXT_COLOR);
-            _categoryLabel->setPosition(Vec2(symbolAt.x, symbolAt.y - kCatLabelDrop * symbolHeight));
+            const float nameHeight = _categoryLabel->getLineHeight();
+            const float belowSymbol = symbolAt.y - 0.5f * symbolHeight - (0.5f + kCatLabelGap) * nameHeight;
+            _categoryLabel->setPosition(Vec2(symbolAt.x, std::max(belowSymbol, kBubbleLowerEdge + 0.5f * nameHeight)));
             _categoryLabel->setVisible(false);
             _bubble->addChild(_categoryLabel, 5, "catLabel");
         }

@@ -36,6 +36,7 @@ constexpr float kTileLeftShift = 0.025f;
 constexpr float kTileDropShare = 1.05f;
 constexpr float kTileRowStep = 1.12f;
 constexpr int kTileZBase = 5;
+constexpr float kAvatarClearance = 0.005f;  // of the screen height, between the lower tiles and the ears
 
 // The scene's tutorial bubble and the dimming layers.
 constexpr float kBubbleWidthShare = 0.7f;
@@ -163,6 +164,11 @@ void Game1OutOf4::_initGame() {
         sum = sum + Vec2(x, y);
     }
     if (!_tiles.empty()) _centre = sum * (1.f / static_cast<float>(_tiles.size()));
+    float tilesBottom = h;
+    for (const AnswerBox* tile : _tiles) {
+        tilesBottom = std::min(tilesBottom, tile->getPositionY() - 0.5f * tile->getContentSize().height);
+    }
+    _keepAvatarBelow(tilesBottom - kAvatarClearance * h);
     _showQuestion(0);
 
     _addStartOverlay(APP_QUIZ);

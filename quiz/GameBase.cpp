@@ -206,7 +206,15 @@ float GameBase::_avatarScale() const {
 
 Vec2 GameBase::_avatarStart() const {
     const float height = _feedbackAvatar ? _feedbackAvatar->getSkeletonHeight() : 0.f;
-    return Vec2(0.5f * DISPLAY_WIDTH, -(height * _avatarScale() * kAvatarSinkShare));
+    return Vec2(0.5f * DISPLAY_WIDTH, -(height * _avatarScale() * kAvatarSinkShare) - _avatarDrop);
+}
+
+void GameBase::_keepAvatarBelow(float y) {
+    if (!_feedbackAvatar) return;
+    const float top = _avatarStart().y + _feedbackAvatar->getSkeletonHeight() * _avatarScale();
+    if (top <= y) return;
+    _avatarDrop += top - y;
+    _feedbackAvatar->setPosition(_avatarStart());
 }
 
 void GameBase::_initGUI() {

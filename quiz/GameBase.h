@@ -266,6 +266,9 @@ protected:
     /// The avatar's starting scale and position under the board.
     float _avatarScale() const;
     engine::Vec2 _avatarStart() const;
+    /// Lowers the avatar's starting place (and the avatar) so that its top
+    /// stays at or below y: the ears must not reach into the answer tiles.
+    void _keepAvatarBelow(float y);
 
     // Round state, in the order a round reads them.
     bool _inputBlocked = true;
@@ -273,6 +276,7 @@ protected:
     bool _timeBonusTutorialPending = false;
     // A time bonus landed before the task it is for began.
     bool _timeBonusBooked = false;
+    float _avatarDrop = 0.f;
     bool _itemTimeBonus = false;
     bool _itemPointsBonus = false;
     bool _replay = false;

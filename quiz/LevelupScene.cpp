@@ -286,6 +286,8 @@ void LevelupScene::_startup() {
     _headline = Utils::createLabel(kHeadlineText, UI_UNIT * kHeadlineFontUnits);
     if (_headline) {
         _headline->setColor(Color3B::WHITE);
+        // White over the bright sky of the forest: a ring keeps it readable.
+        Utils::outlineLabel(_headline);
         _headline->setPosition(
             Vec2(w / 2.f, h - topHeight * kHeadlineBelowNavi - _headline->getContentSize().height / 2.f));
         _headline->setScale(0.f);

@@ -69,7 +69,6 @@ constexpr float kTimeBonusMove = 0.6f;
 constexpr float kTimeBonusShrinkDelay = 0.4f;
 constexpr float kTimeBonusShrink = 0.5f;
 constexpr float kTimeBonusApply = 0.7f;
-constexpr float kTimeBonusTutorialRise = 0.35f;
 constexpr float kClockGrow = 0.35f;
 constexpr float kClockBack = 0.2f;
 constexpr float kClockScale = 1.4f;
@@ -419,15 +418,11 @@ void Nutbar::_timeBonusFlight(Button* button, bool tutorial, int slot) {
             if (Node* picture = chicken->getChildByName(Utils::kPictureName)) picture->setGlobalZOrder(1.f);
             if (label) label->setGlobalZOrder(3.f);
             if (clock) clock->setGlobalZOrder(2.f);
+            // Onto the countdown's clock (an offset subtracting the clock's place,
+            // and raised for the hint, left it over the next question's text).
             Vec2 target = chicken->getPosition();
-            if (board && clock) {
-                target = Vec2(board->getPositionX() - clock->getPositionX(),
-                              board->getPositionY() - clock->getPositionY() -
-                                  Utils::getScaledSizeOfNode(board).height / 2.f -
-                                  Utils::getScaledSizeOfNode(clock).height / 2.f);
-            }
+            if (clock) target = parent->convertToNodeSpace(clock->convertToWorldSpace(clock->getAnchorPointInPoints()));
             if (tutorial) {
-                target.y += kTimeBonusTutorialRise * chicken->getContentSize().height;
                 chicken->runAction(
                     Sequence::create(DelayTime::create(kTimeBonusPause), MoveTo::create(kTimeBonusMove, target)));
                 return;

@@ -35,6 +35,7 @@ namespace {
 // Layout, as shares of the screen (W, H) or of the named node.
 constexpr float kButtonHeightShare = 0.101f;
 constexpr float kButtonFontShare = 0.45f;
+constexpr float kButtonTextRoom = 0.86f;  // of the button's width, for its text
 constexpr float kButtonLabelY = 0.55f;
 constexpr float kReplayCoinShare = 0.7f;
 constexpr float kReplayY = 1.75f;
@@ -247,6 +248,15 @@ bool ResultScreen::_onTouchBegan(engine::Touch*, engine::Event*) {
 
 // --- building ----------------------------------------------------------------------------------
 
+void ResultScreen::_setContinueText(const std::string& text) {
+    if (!_continueLabel || !_continueButton) return;
+    // Each text at the button's font size, made smaller when it would run past the button's ends.
+    const float height = _continueButton->getContent()->getContentSize().height;
+    _continueLabel->setFontSize(kButtonFontShare * height);
+    _continueLabel->setString(text);
+    Utils::fitLabelWidth(_continueLabel, kButtonTextRoom * _continueButton->getContent()->getContentSize().width);
+}
+
 void ResultScreen::_initButtons() {
     const float w = DISPLAY_WIDTH;
     const float h = DISPLAY_HEIGHT;
@@ -346,6 +356,8 @@ void ResultScreen::_initLabels() {
     _motivationLabel = Utils::createLabel("", kMotivationFontUnits * UI_UNIT);
     if (_motivationLabel) {
         _motivationLabel->setColor(engine::Color3B::WHITE);
+        // White over the bright forest: a ring keeps it readable.
+        Utils::outlineLabel(_motivationLabel);
         _motivationLabel->setPosition(Vec2(0.5f * DISPLAY_WIDTH, kMotivationY * DISPLAY_HEIGHT));
         addChild(_motivationLabel, kMotivationZ, kMotivationLabelName);
     }
@@ -490,7 +502,7 @@ void ResultScreen::setInformation(int points, int rightAnswers) {
         if (_motivationLabel) _motivationLabel->setString(kZeroText);
     } else if (_nuts == kNutCount) {
         if (_replayCoinIcon) _replayCoinIcon->setVisible(false);
-        if (_continueLabel) _continueLabel->setString(kPerfectText);
+        _setContinueText(kPerfectText);
         if (_continueButton) {
             _continueButton->setPosition(
                 Vec2(_continueButton->getPosition().x, kPerfectContinueY * _continueButton->getContentSize().height));
@@ -510,7 +522,7 @@ void ResultScreen::setInformation(int points, int rightAnswers) {
     if (level >= kBerryLevel && _nuts >= 4) {
         // The quest counts a berry game when it starts (quitFirstScreen), not
         // here: a replayed round reports again and must not count twice.
-        if (_continueLabel) _continueLabel->setString(kBerryGameText);
+        _setContinueText(kBerryGameText);
         if (!Storage::read("tut_extragame", false) && !_tutorialBubble) _initTutorial();
     }
     if (_nuts == kNutCount) _bonusEarned[kComboSlot] = true;
@@ -925,7 +937,7 @@ void ResultScreen::rollbackToDefault() {
         _continueButton->unlock(kLockId);
         _continueButton->setOnClick([this] { quitFirstScreen(); });
     }
-    if (_continueLabel) _continueLabel->setString(kContinueText);
+    _setContinueText(kContinueText);
     if (_motivationLabel) {
         _motivationLabel->setScale(1.f);
         _motivationLabel->setVisible(false);

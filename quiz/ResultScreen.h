@@ -176,6 +176,8 @@ protected:
     ~ResultScreen() override;
 
     void _initButtons();
+    /// The continue button's text, fitted between its ends.
+    void _setContinueText(const std::string& text);
     void _initBars();
     void _initLabels();
     void _initNutContainers();

@@ -247,6 +247,8 @@ void ResultScreen::_initRatingScreen() {
     addChild(overlay, (_avatar ? _avatar->getLocalZOrder() : 0) - 1, kOverlayName);
 
     if (Label* label = whiteLabel("Bewerte uns!", kLabelFontUnits * UI_UNIT)) {
+        // Over the sky, which is as bright as the text.
+        Utils::outlineLabel(label);
         label->setPosition(Vec2(0.5f * w, kLabelY * h + kLabelDrop * h));
         label->runAction(MoveBy::create(kLabelDropTime, Vec2(0.f, -kLabelDrop * h)));
         Utils::startPulse(label, kLabelPulse);
@@ -277,6 +279,8 @@ void ResultScreen::_initRatingScreen() {
         exitContent->setContentSize(rateSize);
         exitContent->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
         if (Label* label = whiteLabel("Später bewerten!", kExitFont * rateSize.height)) {
+            // A bare text over the forest, not on a button's picture.
+            Utils::outlineLabel(label);
             label->setPosition(Vec2(0.5f * rateSize.width, kButtonLabelY * rateSize.height));
             exitContent->addChild(label, kButtonLabelZ, kLabelChildName);
         }

@@ -38,6 +38,7 @@ constexpr float kBuyY = 1.7f;
 constexpr float kEndY = 0.6f;
 constexpr float kAboveBuy = 0.75f;
 constexpr float kHeadlineFontUnits = 3.2f;
+constexpr float kHeadlineWidth = 0.94f;  // of the screen, at most
 constexpr float kBubbleWidth = 0.75f;
 constexpr float kPickBubbleHeight = 0.1f;
 constexpr float kPickBubbleY = 0.225f;
@@ -306,6 +307,7 @@ void SlotGame::_initLabels() {
 
     _headline = Utils::createLabel(kHeadlineText, kHeadlineFontUnits * UI_UNIT);
     if (_headline) {
+        Utils::fitLabelWidth(_headline, kHeadlineWidth * w);
         _headline->setPosition(Vec2(w / 2.f, aboveBuy + _headline->getContentSize().height / 2.f));
         _headline->setVisible(false);
         addChild(_headline, kHeadlineZ, kHeadlineName);

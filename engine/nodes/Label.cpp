@@ -73,6 +73,7 @@ Label::Label() = default;
 Label::~Label() {
     if (_texture) _texture->release();
     if (_font) _font->release();
+    if (_shownFont) _shownFont->release();
 }
 
 bool Label::init() {
@@ -114,6 +115,34 @@ void Label::setFont(const std::string& fontFile, float fontSize) {
 }
 
 void Label::setFontSize(float fontSize) { setFont(_fontFile, fontSize); }
+
+void Label::setShrinkToFit(bool shrink) {
+    if (shrink == _shrinkToFit) return;
+    _shrinkToFit = shrink;
+    _updateLayout();
+}
+
+void Label::_setShownFont(FontFace* face, float size) {
+    if (face) face->retain();
+    if (_shownFont) _shownFont->release();
+    _shownFont = face;
+    _shownFontSize = size;
+}
+
+Size Label::_layoutIn(FontFace& face, float lineHeight) {
+    const float pad = _outlineSize;
+    const float innerBoxWidth = _dimensions.width > 0.f ? std::max(0.f, _dimensions.width - 2.f * pad) : 0.f;
+    TextLayoutOptions options;
+    options.maxLineWidth = innerBoxWidth > 0.f ? innerBoxWidth : _maxLineWidth;
+    // A box no wider than its outline still wraps: one letter a line.
+    if (_dimensions.width > 0.f && innerBoxWidth <= 0.f) options.maxLineWidth = kNarrowestWrap;
+    options.lineHeight = lineHeight;
+    options.hAlignment = _hAlignment;
+    options.alignWidth = innerBoxWidth;
+    _layout = layoutText(face, _codePoints, options);
+    _lineCount = static_cast<int>(_layout.lines.size());
+    return _lineCount > 0 ? Size(_layout.width + 2.f * pad, _layout.height + 2.f * pad) : Size::ZERO;
+}
 
 void Label::setDimensions(float width, float height) {
     const Size dimensions(std::max(0.f, width), std::max(0.f, height));
@@ -177,21 +206,24 @@ void Label::disableOutline() {
 void Label::_updateLayout() {
     _textureDirty = true;
     const float pad = _outlineSize;
-    const float innerBoxWidth = _dimensions.width > 0.f ? std::max(0.f, _dimensions.width - 2.f * pad) : 0.f;
 
     Size text;
     if (_font) {
-        TextLayoutOptions options;
-        options.maxLineWidth = innerBoxWidth > 0.f ? innerBoxWidth : _maxLineWidth;
-        // A box no wider than its outline still wraps: one letter a line.
-        if (_dimensions.width > 0.f && innerBoxWidth <= 0.f) options.maxLineWidth = kNarrowestWrap;
-        options.lineHeight = _lineHeight;
-        options.hAlignment = _hAlignment;
-        options.alignWidth = innerBoxWidth;
-        _layout = layoutText(*_font, _codePoints, options);
-        _lineCount = static_cast<int>(_layout.lines.size());
-        if (_lineCount > 0) text = Size(_layout.width + 2.f * pad, _layout.height + 2.f * pad);
+        _setShownFont(_font, _fontSize);
+        text = _layoutIn(*_font, _lineHeight);
+        if (_shrinkToFit && _dimensions.height > 0.f && text.height > _dimensions.height) {
+            // Whole-pixel sizes keep the font cache small.
+            for (float size = std::floor(_fontSize) - 1.f; size >= std::ceil(0.5f * _fontSize) && size > 0.f;
+                 size -= 1.f) {
+                FontFace* smaller = FontFace::get(_fontFile, size);
+                if (!smaller) break;
+                _setShownFont(smaller, size);
+                text = _layoutIn(*smaller, _lineHeight * size / _fontSize);
+                if (text.height <= _dimensions.height) break;
+            }
+        }
     } else {
+        _setShownFont(nullptr, _fontSize);
         _layout = TextLayout();
         _layout.lineHeight = getLineHeight();
         _lineCount = 0;
@@ -227,7 +259,7 @@ void Label::_updateLayout() {
 void Label::_renderTexture() {
     _textureDirty = false;
     _textureRect = Rect::ZERO;
-    if (!_font || _layout.glyphs.empty()) {
+    if (!_shownFont || _layout.glyphs.empty()) {
         if (_texture) {
             _texture->release();
             _texture = nullptr;
@@ -249,8 +281,8 @@ void Label::_renderTexture() {
     bool anyInk = false;
     for (const PlacedGlyph& g : _layout.glyphs) {
         Placement p;
-        p.fill = &_font->getBitmap(g.codePoint);
-        p.ring = _outlineSize > 0.f ? &_font->getBitmap(g.codePoint, _outlineSize) : nullptr;
+        p.fill = &_shownFont->getBitmap(g.codePoint);
+        p.ring = _outlineSize > 0.f ? &_shownFont->getBitmap(g.codePoint, _outlineSize) : nullptr;
         p.x = static_cast<int>(std::lround(_blockOrigin.x + g.x));
         p.baseline = static_cast<int>(std::lround(_blockOrigin.y + g.baseline));
         const GlyphBitmap& outer = p.ring ? *p.ring : *p.fill;

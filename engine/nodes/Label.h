@@ -10,7 +10,9 @@
 // the box width (or to the maximum line width when no box width is set); a
 // word wider than that breaks between characters; "\n" always starts a line.
 // Inside a box the text block is aligned horizontally and vertically; text
-// taller than the box overflows it (it is not clipped).
+// taller than the box overflows it (it is not clipped), unless the label
+// shrinks to fit (setShrinkToFit): then it is laid out and drawn in a smaller
+// font, in whole-pixel steps down to half its size, until it fits the box.
 //
 // Colour: glyphs are drawn in the text colour (default white, alpha included)
 // over the outline colour; the node's displayed colour and opacity tint both.
@@ -77,6 +79,14 @@ public:
     void setMaxLineWidth(float width);
     float getMaxLineWidth() const { return _maxLineWidth; }
 
+    /// Default false. With a box height set, text taller than the box is laid
+    /// out in the largest whole-pixel font size (down to half the font size)
+    /// that fits; getFontSize() stays the size asked for.
+    void setShrinkToFit(bool shrink);
+    bool isShrinkToFit() const { return _shrinkToFit; }
+    /// The font size the text is laid out and drawn in (below getFontSize() only while shrunk).
+    float getShownFontSize() const { return _shownFontSize; }
+
     void setAlignment(TextHAlignment hAlignment);
     void setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment);
     void setHorizontalAlignment(TextHAlignment hAlignment) { setAlignment(hAlignment, _vAlignment); }
@@ -121,13 +131,19 @@ protected:
 
 private:
     void _updateLayout();
+    /// Lays the text out in face; returns its size with the outline (zero for no lines).
+    Size _layoutIn(FontFace& face, float lineHeight);
+    void _setShownFont(FontFace* face, float size);
     void _renderTexture();
 
     std::string _text;
     std::u32string _codePoints;
     std::string _fontFile;
     float _fontSize = 0.f;
-    FontFace* _font = nullptr;  // retained; shared through the font cache
+    FontFace* _font = nullptr;       // retained; shared through the font cache
+    FontFace* _shownFont = nullptr;  // retained; _font unless shrunk to fit
+    float _shownFontSize = 0.f;
+    bool _shrinkToFit = false;
 
     Size _dimensions;
     float _maxLineWidth = 0.f;

@@ -99,6 +99,7 @@ protected:
 
         Label* title = Label::create("Willkommen zurück, „Hörnchen“!", kFont, 30.f);
         title->setName("title");
+        title->setPosition(360.f, 1200.f);
         scene->addChild(title);
 
         Node* secret = Node::create();
@@ -477,6 +478,21 @@ TEST(ScriptPlayerHooks, CommandsWithoutTheirHookFailInsteadOfPassing) {
     player.beforeFrame(kFrame);
     EXPECT_EQ(player.getState(), ScriptPlayer::State::Failed);
     EXPECT_NE(player.getFailure().find("no desktop host is running"), std::string::npos);
+}
+
+TEST_F(ScriptPlayerTest, AShotTheLayoutCheckFindsFaultWithFailsItsLine) {
+    EXPECT_EQ(play("shot out/clean.png\n").getExitStatus(), 0) << "the scene is laid out right";
+    Label* cut = Label::create("Halb draußen", kFont, 30.f);
+    cut->setName("cut");
+    cut->setPosition(720.f, 600.f);
+    Director::getInstance()->getRunningScene()->addChild(cut);
+    ScriptPlayer player = play("wait 0.1\nshot out/cut.png\nquit\n");
+    EXPECT_EQ(player.getExitStatus(), 1);
+    const std::string& failure = player.getFailure();
+    EXPECT_NE(failure.find("line 2: 'shot out/cut.png'"), std::string::npos) << failure;
+    for (const char* part : {"off-frame", "cut", "Halb draußen"}) {
+        EXPECT_NE(failure.find(part), std::string::npos) << part << " in " << failure;
+    }
 }
 
 TEST_F(ScriptPlayerTest, AFailedScreenshotFailsTheRun) {

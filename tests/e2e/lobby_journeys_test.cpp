@@ -57,7 +57,8 @@ TEST_F(PlayThroughTest, TheFirstQuizRoundWithATripToTheBackground) {
     ASSERT_TRUE(writeSave(run.writableDir(), levelTwoWithShirtSave()));
     play(run, "quiz_round.script");
     expectShots(run, {"01_teaser_nut_bar.png", "02_nut_bar_preview.png", "03_quiz_overlay.png",
-                      "04_quiz_question.png", "05_back_from_background.png", "06_third_answer.png"});
+                      "04_quiz_question.png", "05_time_bonus.png", "06_back_from_background.png",
+                      "07_third_answer.png"});
 
     EXPECT_EQ(saved(run, "energy"), 9);
     EXPECT_EQ(saved(run, "tutorial_app_1"), 1);

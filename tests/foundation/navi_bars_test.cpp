@@ -245,7 +245,13 @@ TEST_F(NaviBarsTest, TheBarsSitAtTheEdgesAndReportTheirHeights) {
     EXPECT_FLOAT_EQ(bar->getPositionY() + bar->getContentSize().height, H);
     EXPECT_LE(bar->getContentSize().height, 0.08f * H + 0.01f);
     Node* green = navi->getChildByName("_coinsEnergyBG");
-    EXPECT_FLOAT_EQ(navi->getTopHeight(), bar->getContentSize().height + green->getContentSize().height);
+    EXPECT_GE(navi->getTopHeight(), bar->getContentSize().height + green->getContentSize().height);
+    // Down to the energy countdown, which hangs below the green bar.
+    const Node* timer = navi->getChildByName("_energyContainer")->getChildByName("_container")
+                            ->getChildByName("_content")->getChildByName("_energyTimer");
+    ASSERT_NE(timer, nullptr);
+    const float timerBottom = timer->convertToWorldSpace(engine::Vec2::ZERO).y;
+    EXPECT_NEAR(navi->getTopHeight(), H - timerBottom, 0.5f);
 
     const float h = 0.135f * H;
     const float margin = 0.00125f * H;

@@ -83,6 +83,10 @@ TEST_F(StartupScreenshotTest, AHeadlessScreenshotOfTheStartScreen) {
     // The screen is drawn, not left black: the background covers the corners.
     EXPECT_NE(image->getPixel(2, 2) & 0xffffff00u, 0u);
     EXPECT_NE(image->getPixel(717, 1277) & 0xffffff00u, 0u);
+    EXPECT_TRUE(pixels::showsPicture(*image, game.findNode(StartScene::kLogoName)));
+    auto* play = dynamic_cast<Button*>(game.findNode(StartScene::kPlayButtonName));
+    ASSERT_NE(play, nullptr);
+    EXPECT_TRUE(pixels::showsPicture(*image, play->getContent()));
 }
 
 }  // namespace

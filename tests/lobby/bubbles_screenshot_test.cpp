@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/nodes/Scale9Sprite.h"
+#include "foundation/Button.h"
 #include "foundation/Storage.h"
 #include "lobby/AvatarBubble.h"
 #include "lobby/TeaserBubble.h"
@@ -29,7 +31,9 @@ TEST_F(BubblesScreenshotTest, TeaserPageWithItsTrialLook) {
     game.director()->replaceScene(lobby);
     game.advance(1.5);
     ASSERT_NE(lobby->getTeaserBubble(), nullptr);
-    shoot("bubbles_teaser.png");
+    engine::RefPtr<engine::Image> shot = shootImage("bubbles_teaser.png");
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(pixels::showsPicture(*shot, lobby->getTeaserBubble()->getBackground()));
 }
 
 TEST_F(BubblesScreenshotTest, CornerButtonsWithTheMailBadge) {
@@ -41,7 +45,11 @@ TEST_F(BubblesScreenshotTest, CornerButtonsWithTheMailBadge) {
     showLobby();
     game.advance(2.0);
     ASSERT_TRUE(vn::MultiplayerModule::isConnected());
-    shoot("bubbles_corners.png");
+    engine::RefPtr<engine::Image> shot = shootImage("bubbles_corners.png");
+    ASSERT_TRUE(shot);
+    auto* duel = dynamic_cast<Button*>(game.findNode("MPButton"));
+    ASSERT_NE(duel, nullptr);
+    EXPECT_TRUE(pixels::showsPicture(*shot, duel->getContent()));
 }
 
 }  // namespace

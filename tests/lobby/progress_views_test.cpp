@@ -340,7 +340,7 @@ TEST_F(QuestViewTest, TheDialogShowsRequirementsRewardsAndTheClaimButtonWhenComp
     EXPECT_EQ(textOf(details()->getPrefixLabel(1)), "Spiele");
     EXPECT_EQ(textOf(details()->getProgressLabel(1)), "0/10");
     EXPECT_EQ(details()->getProgressLabel(1)->getColor(), engine::Color3B(255, 0, 0));
-    EXPECT_EQ(details()->getProgressLabel(0)->getColor(), engine::Color3B(0, 158, 17));
+    EXPECT_EQ(details()->getProgressLabel(0)->getColor(), engine::Color3B(0, 130, 14));
     EXPECT_TRUE(details()->getChildByName("checked0")->isVisible());
     EXPECT_FALSE(details()->getChildByName("checked1")->isVisible());
     Node* duel = details()->getChildByName("reqIcon1");

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "engine/nodes/Scale9Sprite.h"
 #include "engine/render/Image.h"
+#include "foundation/DialogBase.h"
 #include "lobby/Achievements.h"
 #include "lobby/CategoryPopup.h"
 #include "lobby/CategoryProgress.h"
@@ -34,7 +36,9 @@ TEST_F(ShareScreenshotTest, CardPreviewAndSavedPicture) {
     game.frames(1);
     share->waitForSaving();
     game.advance(1.0);
-    shoot("share_card.png");
+    engine::RefPtr<engine::Image> card = shootImage("share_card.png");
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(pixels::showsPicture(*card, share->getCloseButton()->getContent()));
 
     const std::string saved = game.writablePath() + QuizShare::kImageFile;
     ASSERT_TRUE(std::filesystem::exists(saved));
@@ -79,12 +83,19 @@ TEST_F(ShareScreenshotTest, BoardAndPopup) {
     ASSERT_TRUE(board->isActive());
     game.advance(1.2);
     shoot("share_board.png");
-    game.advance(1.0);
-    shoot("share_board_rest.png");
+    // The rating words have flown into their plates.
+    game.advance(2.3);
+    engine::RefPtr<engine::Image> rest = shootImage("share_board_rest.png");
+    ASSERT_TRUE(rest);
+    EXPECT_TRUE(pixels::showsPicture(*rest, board->getPlates()[CAT_KULTUR]->getContent()));
 
     board->categoryInfo(CAT_KULTUR);
     game.advance(0.3);
-    shoot("share_popup.png");
+    engine::RefPtr<engine::Image> popup = shootImage("share_popup.png");
+    ASSERT_TRUE(popup);
+    auto* frame = board->getChildByName<DialogBase>(CategoryProgress::kPopupName);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(pixels::showsPicture(*popup, frame->getBackgroundSprite()));
     ASSERT_TRUE(game.tap("categoryView/" + std::string(CategoryProgress::kPopupName) + "/tile1"));
     game.advance(0.3);
     shoot("share_popup_details.png");
@@ -110,7 +121,9 @@ TEST_F(ShareScreenshotTest, ShopLastPageWithTheBoard) {
     shoot("share_shop_feedback.png");
     game.advance(3.0);
     ASSERT_NE(shop->getDialog()->getCategoryBoard(), nullptr);
-    shoot("share_shop_board.png");
+    engine::RefPtr<engine::Image> board = shootImage("share_shop_board.png");
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(pixels::showsPicture(*board, shop->getDialog()->getCategoryBoard()->getPlates()[0]->getContent()));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Pictures of the shop through headless GL, written into the build folder for
 // a look: the list, an item's buy page and the preview after a purchase.
 
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/render/Image.h"
+#include "lobby/ShopDialog.h"
+#include "lobby/ShopItem.h"
 #include "tests/lobby/shop_fixture.h"
 #include "tests/support/ScreenshotTest.h"
 
@@ -15,11 +19,16 @@ TEST_F(ShopScreenshotTest, ListBuyPageAndPreview) {
     Storage::write(User::itemNewKey(12), true);
     Shop* shop = showShop();
     game.advance(1.0);
-    shoot("shop_list.png");
+    engine::RefPtr<engine::Image> list = shootImage("shop_list.png");
+    ASSERT_TRUE(list);
+    ASSERT_FALSE(shop->getRows().empty());
+    EXPECT_TRUE(pixels::showsPicture(*list, shop->getRows().front()->getContent()->getChildByName("_background")));
 
     shop->getRowForItem(12)->trigger();
     game.advance(0.2);
-    shoot("shop_dialog_buy.png");
+    engine::RefPtr<engine::Image> buy = shootImage("shop_dialog_buy.png");
+    ASSERT_TRUE(buy);
+    EXPECT_TRUE(pixels::showsPicture(*buy, shop->getDialog()->getBackgroundSprite()));
 
     shop->getDialog()->getBuyButton()->trigger();
     game.advance(0.1 * 30 + 1.05 + 0.3);

@@ -11,10 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/Image.h"
 #include "engine/render/null/NullRenderer.h"
 #include "foundation/Globals.h"
+#include "foundation/Speechbubble.h"
 #include "foundation/Storage.h"
 #include "multiplayer/MPNotification.h"
+#include "quiz/AnswerBox.h"
 #include "tests/multiplayer/DuelMatchFixture.h"
 #include "tests/support/ScreenshotTest.h"
 
@@ -63,6 +68,20 @@ protected:
         fastForward(0.6);
         return scene;
     }
+    /// Shoots name and checks that the picture shows node's picture where the
+    /// scene draws it (a blank or shifted drawing fails).
+    void shootShowing(const std::string& name, const engine::Node* node) {
+        engine::RefPtr<engine::Image> shot = shootImage(name);
+        ASSERT_TRUE(shot) << name;
+        EXPECT_TRUE(pixels::showsPicture(*shot, node)) << name;
+    }
+    /// The question's board picture (its first picture child).
+    static const engine::Node* questionBoard(MultiplayerGame* scene) {
+        for (const engine::Node* child : scene->getQuestion()->getChildren()) {
+            if (dynamic_cast<const engine::Sprite*>(child)) return child;
+        }
+        return nullptr;
+    }
     void answerQuickly(MultiplayerGame* scene, bool right) {
         tapTile(scene, rightTile(scene, right));
         fastForward(kRoundSeconds);
@@ -84,15 +103,15 @@ protected:
 };
 
 TEST_P(DuelScreenshotTest, StartScreen) {
-    startNetworked(DuelPeer::Options::silentPeer());
+    MultiplayerGame* waiting = startNetworked(DuelPeer::Options::silentPeer());
     fastForward(0.6);
-    shoot("start_connecting.png");
+    shootShowing("start_connecting.png", waiting->getStartscreen()->getBubble()->getBackground());
     link.reset();
     DuelPeer::Options peer = DuelPeer::Options::honestHost();
     peer.mode = GAMEMODE_QUIZ;
-    startNetworked(peer);
+    MultiplayerGame* known = startNetworked(peer);
     fastForward(4.4);
-    shoot("start_known.png");
+    shootShowing("start_known.png", known->getStartscreen()->getBubble()->getBackground());
 }
 
 TEST_P(DuelScreenshotTest, QuizRoundAndTheNutBarMidMatch) {
@@ -101,22 +120,22 @@ TEST_P(DuelScreenshotTest, QuizRoundAndTheNutBarMidMatch) {
     peer.mode = GAMEMODE_QUIZ;
     peer.firstAnswerAfter = 1.0;
     MultiplayerGame* scene = startedMatch(peer);
-    shoot("quiz_round.png");
+    shootShowing("quiz_round.png", scene->getAnswerBoxes()[0]->getContent()->getChildByTag(AnswerBox::STATE_NORMAL));
     answerQuickly(scene, true);
     answerQuickly(scene, false);
-    shoot("nutbar_mid_match.png");
+    shootShowing("nutbar_mid_match.png", scene->getFiftyButton()->getContent());
     tapButton(scene->getFiftyButton());
     fastForward(1.2);
-    shoot("quiz_fifty_fifty.png");
+    shootShowing("quiz_fifty_fifty.png", scene->getTimeButton()->getContent());
 }
 
 TEST_P(DuelScreenshotTest, TopAnswerRound) {
     DuelPeer::Options peer = DuelPeer::Options::honestHost();
     peer.mode = GAMEMODE_TOPANSWER;
     MultiplayerGame* scene = startedMatch(peer);
-    shoot("topanswer_round.png");
+    shootShowing("topanswer_round.png", scene->getAnswerBoxes()[0]->getContent()->getChildByTag(AnswerBox::STATE_NORMAL));
     answerQuickly(scene, true);
-    shoot("topanswer_second_pair.png");
+    shootShowing("topanswer_second_pair.png", scene->getAnswerBoxes()[1]->getContent()->getChildByTag(AnswerBox::STATE_NORMAL));
 }
 
 TEST_P(DuelScreenshotTest, WaitingForTheOpponent) {
@@ -126,7 +145,7 @@ TEST_P(DuelScreenshotTest, WaitingForTheOpponent) {
     MultiplayerGame* scene = startedMatch(peer);
     for (int i = 0; i < 5; ++i) answerQuickly(scene, i != 2);
     fastForward(2.0);
-    shoot("waiting.png");
+    shootShowing("waiting.png", questionBoard(scene));
 }
 
 TEST_P(DuelScreenshotTest, EachOutcome) {
@@ -138,15 +157,15 @@ TEST_P(DuelScreenshotTest, EachOutcome) {
     for (const Case& c : {Case{"result_won.png", {false, false, false, false, false}, {true}},
                           Case{"result_lost.png", {true, false, false, false, false}, {false}},
                           Case{"result_draw.png", {true, false, false, false, false}, {true}}}) {
-        endedMatch(c.opponent, c.own);
-        shoot(c.file);
+        MultiplayerGame* ended = endedMatch(c.opponent, c.own);
+        shootShowing(c.file, ended->getResultscreen()->getSettleButton()->getContent());
         link.reset();
     }
     DuelPeer::Options bad = DuelPeer::Options::hostile(DuelPeer::Role::Host, DuelPeer::Fault::ShortIdList);
     MultiplayerGame* lost = startNetworked(bad);
     fastForward(4.0);
     ASSERT_TRUE(lost->getResultscreen()->isVisible());
-    shoot("result_connection_lost.png");
+    shootShowing("result_connection_lost.png", lost->getResultscreen()->getSettleButton()->getContent());
 }
 
 TEST_P(DuelScreenshotTest, PayoutButtonsRematchWaitAndTheNotice) {
@@ -154,15 +173,15 @@ TEST_P(DuelScreenshotTest, PayoutButtonsRematchWaitAndTheNotice) {
     MultiplayerResultscreen* result = scene->getResultscreen();
     tapButton(result->getSettleButton());
     fastForward(1.2);
-    shoot("result_payout.png");
+    shootShowing("result_payout.png", result->getChildByName(MultiplayerResultscreen::kRewardsBarName));
     fastForward(7.0);
-    shoot("result_buttons.png");
+    shootShowing("result_buttons.png", result->getRematchButton()->getContent());
     tapButton(result->getRematchButton());
     fastForward(1.0);
-    shoot("result_rematch_wait.png");
+    shootShowing("result_rematch_wait.png", result->getBubble()->getBackground());
     fastForward(20.0);
     ASSERT_TRUE(scene->getNotification()->isVisible());
-    shoot("notice_opponent_gone.png");
+    shootShowing("notice_opponent_gone.png", scene->getNotification()->getBackgroundSprite());
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, DuelScreenshotTest,

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/Image.h"
+#include "engine/nodes/Scale9Sprite.h"
+#include "foundation/Button.h"
+#include "foundation/Speechbubble.h"
 #include "tests/quiz/berry_fixture.h"
 #include "tests/support/ScreenshotTest.h"
 
@@ -21,6 +25,16 @@ protected:
         Storage::write("tut_extragame", !tutorial);
         result = playRound(true);
         ASSERT_TRUE(result->isAnimationStarted());
+        // The result screen before the berry game: its button leads there.
+        engine::RefPtr<engine::Image> before = shootImage(tutorial ? "berry_result_tutorial.png" : "berry_result.png");
+        ASSERT_TRUE(before);
+        const auto* bubble = dynamic_cast<const Speechbubble*>(result->getChildByName(ResultScreen::kTutorialBubbleName));
+        if (tutorial) {
+            ASSERT_NE(bubble, nullptr);
+            EXPECT_TRUE(pixels::showsPicture(*before, bubble->getBackground()));
+        } else {
+            EXPECT_TRUE(pixels::showsPicture(*before, result->getContinueButton()->getContent()));
+        }
         if (tutorial) {
             game.tap(engine::Vec2(0.5f * DISPLAY_WIDTH, 0.5f * DISPLAY_HEIGHT));
             game.advance(0.6);
@@ -38,18 +52,24 @@ TEST_F(BerryScreenshotTest, BerriesAndOffer) {
     game.advance(1.0);
     shoot("berry_start.png");
     game.advance(kBerriesOpenSeconds - 1.0);
-    shoot("berry_pick.png");
+    engine::RefPtr<engine::Image> picking = shootImage("berry_pick.png");
+    ASSERT_TRUE(picking);
+    for (Button* berry : slot->getBerries()) EXPECT_TRUE(pixels::showsPicture(*picking, berry->getContent()));
     pick(1, SlotGame::COINS);
     game.advance(1.2);
     shoot("berry_prize_flying.png");
     game.advance(kOfferSeconds - 1.2);
-    shoot("berry_offer.png");
+    engine::RefPtr<engine::Image> offer = shootImage("berry_offer.png");
+    ASSERT_TRUE(offer);
+    EXPECT_TRUE(pixels::showsPicture(*offer, slot->getBuyButton()->getContent()));
 }
 
 TEST_F(BerryScreenshotTest, Tutorial) {
     playIntoBerryGame(4, true);
     game.advance(kBerriesOpenSeconds);
-    shoot("berry_tutorial_pick.png");
+    engine::RefPtr<engine::Image> picking = shootImage("berry_tutorial_pick.png");
+    ASSERT_TRUE(picking);
+    EXPECT_TRUE(pixels::showsPicture(*picking, slot->getBerries().front()->getContent()));
     pick(0);
     game.advance(kOfferSeconds);
     shoot("berry_tutorial_prize.png");

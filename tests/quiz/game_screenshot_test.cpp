@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/render/Image.h"
 #include "foundation/Speechbubble.h"
 #include "foundation/Storage.h"
 #include "quiz/GameBase.h"
@@ -27,7 +29,11 @@ TEST_F(GameScreenshotTest, BoardMidRound) {
     game.advance(4.0);
     ASSERT_EQ(scene->getPairIndex(), 2);
     ASSERT_FALSE(scene->getTimer()->isTimerPaused());
-    shoot("game_board_mid_round.png");
+    engine::RefPtr<engine::Image> shot = shootImage("game_board_mid_round.png");
+    ASSERT_TRUE(shot);
+    engine::Node* tile = game.findNode(GameBase::kFirstTileName);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(pixels::showsPicture(*shot, tile->getChildByTag(0)));
 }
 
 TEST_F(GameScreenshotTest, FirstGameHint) {
@@ -41,7 +47,9 @@ TEST_F(GameScreenshotTest, FirstGameHint) {
     game.advance(1.0);
     ASSERT_FALSE(scene->isInputBlocked());
     ASSERT_TRUE(scene->getTutorialBubble()->isVisible());
-    shoot("game_first_game_hint.png");
+    engine::RefPtr<engine::Image> shot = shootImage("game_first_game_hint.png");
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(pixels::showsPicture(*shot, scene->getTutorialBubble()->getBackground()));
 }
 
 }  // namespace

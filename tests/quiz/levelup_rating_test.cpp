@@ -12,6 +12,7 @@
 #include "foundation/User.h"
 #include "quiz/ResultScreen.h"
 #include "tests/quiz/result_fixture.h"
+#include "tests/support/ScreenshotTest.h"
 
 namespace {
 
@@ -174,10 +175,19 @@ TEST_F(RatingScreenshotTest, OverlayWithThreeStars) {
     ASSERT_NE(result->getRatingOverlay(), nullptr);
     game.advance(1.5);
     if (!game.hasGL()) GTEST_SKIP() << "no headless GL here";
-    EXPECT_TRUE(game.screenshot(GameHarness::screenshotFolder() + "levelup_rating_empty.png"));
+    const std::string empty = GameHarness::screenshotFolder() + "levelup_rating_empty.png";
+    ASSERT_TRUE(game.screenshot(empty));
+    auto* rate = dynamic_cast<Button*>(game.findNode(kOverlay + "rateButton"));
+    ASSERT_NE(rate, nullptr);
+    auto* firstStar = dynamic_cast<Button*>(game.findNode(kOverlay + "rateStar0_1"));
+    ASSERT_NE(firstStar, nullptr);
+    EXPECT_TRUE(pixels::showsPicture(empty, firstStar->getContent()));
     ASSERT_TRUE(game.tap(kOverlay + "rateStar2_1"));
     game.advance(0.6);
-    EXPECT_TRUE(game.screenshot(GameHarness::screenshotFolder() + "levelup_rating_three.png"));
+    const std::string three = GameHarness::screenshotFolder() + "levelup_rating_three.png";
+    ASSERT_TRUE(game.screenshot(three));
+    EXPECT_TRUE(pixels::showsPicture(three, game.findNode(kOverlay + "rateStar2_0")));
+    EXPECT_TRUE(pixels::showsPicture(three, rate->getContent()));
 }
 
 }  // namespace

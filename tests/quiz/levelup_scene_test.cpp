@@ -21,6 +21,7 @@
 #include "tests/quiz/result_fixture.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/KillSteps.h"
+#include "tests/support/ScreenshotTest.h"
 
 namespace {
 
@@ -317,9 +318,12 @@ TEST_F(LevelupRoundTest, AQuestRewardThatRaisesTheLevelLeadsThroughTheLevelUpToA
     expectTheLobbysShopOpensByATap();
 }
 
+/// The shot, which must show the scene's background picture.
 void snap(GameHarness& game, const std::string& name) {
     if (!game.hasGL()) GTEST_SKIP() << "no headless GL here";
-    EXPECT_TRUE(game.screenshot(GameHarness::screenshotFolder() + name));
+    const std::string path = GameHarness::screenshotFolder() + name;
+    ASSERT_TRUE(game.screenshot(path));
+    EXPECT_TRUE(pixels::showsPicture(path, game.findNode(LevelupScene::kBackgroundName)));
 }
 
 TEST(LevelupScreenshot, CoinsFlyingAndTheGrowthFlash) {

@@ -17,6 +17,7 @@
 #include "quiz/TempGameContent.h"
 #include "quiz/TutorialStart.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/ScreenshotTest.h"
 
 namespace {
 
@@ -116,7 +117,11 @@ TEST(TutorialScreenshot, GreetingAndPlayButton) {
     ASSERT_EQ(game.runningSceneType(), "TutorialStart");
     game.advance(TutorialStart::kButtonTime + 0.3);
     if (!game.hasGL()) GTEST_SKIP() << "no headless GL here";
-    EXPECT_TRUE(game.screenshot(GameHarness::screenshotFolder() + "levelup_tutorial.png"));
+    const std::string path = GameHarness::screenshotFolder() + "levelup_tutorial.png";
+    ASSERT_TRUE(game.screenshot(path));
+    auto* go = dynamic_cast<Button*>(game.findNode(TutorialStart::kButtonName));
+    ASSERT_NE(go, nullptr);
+    EXPECT_TRUE(pixels::showsPicture(path, go->getContent()));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/render/Image.h"
 #include "foundation/Button.h"
 #include "foundation/Storage.h"
 #include "foundation/User.h"
@@ -24,22 +26,28 @@ TEST_F(ResultScreenshotTest, FiveNuts) {
     User::setXP(User::getXPForLevel(2));  // level 3: no berry game yet
     ResultScreen* result = playRound(true);
     EXPECT_FALSE(result->getContinueButton()->isLocked());
-    shoot("result_five_nuts.png");
+    engine::RefPtr<engine::Image> shot = shootImage("result_five_nuts.png");
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(pixels::showsPicture(*shot, result->getContinueButton()->getContent()));
 }
 
 TEST_F(ResultScreenshotTest, NoNuts) {
     User::setXP(User::getXPForLevel(2));
     ResultScreen* result = playRound(false);
     EXPECT_FALSE(result->getReplayButton()->isLocked());
-    shoot("result_no_nuts.png");
+    engine::RefPtr<engine::Image> shot = shootImage("result_no_nuts.png");
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(pixels::showsPicture(*shot, result->getReplayButton()->getContent()));
 }
 
 TEST_F(ResultScreenshotTest, FiveNutsPayout) {
     User::setXP(User::getXPForLevel(2));
-    playRound(true);
+    ResultScreen* result = playRound(true);
     ASSERT_TRUE(game.tap("_gameDoneScreen/_buttonGiveUp"));
     game.advance(2.2);
-    shoot("result_five_nuts_payout.png");
+    engine::RefPtr<engine::Image> shot = shootImage("result_five_nuts_payout.png");
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(pixels::showsPicture(*shot, result->getContinueButton()->getContent()));
 }
 
 TEST_F(ResultScreenshotTest, TipsDialogOffersAndReveal) {
@@ -57,7 +65,9 @@ TEST_F(ResultScreenshotTest, TipsDialogOffersAndReveal) {
     game.advance(2.5);
     bar->openDialog(0);
     game.advance(0.3);
-    shoot("result_tips_offers.png");
+    engine::RefPtr<engine::Image> offers = shootImage("result_tips_offers.png");
+    ASSERT_TRUE(offers);
+    EXPECT_TRUE(pixels::showsPicture(*offers, bar->getDialog()->getBackgroundSprite()));
     bar->getDialog()->close();
     game.advance(0.3);
     Storage::write(Nutbar::kTipsKey, 3);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/LayoutCheck.h"
 #include "app/NodeQuery.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/NullAudioBackend.h"
@@ -12,6 +13,7 @@
 #include "engine/net/FakeHttpTransport.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/GLView.h"
+#include "engine/render/Image.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/SdlGLView.h"
 #include "engine/render/null/NullRenderer.h"
@@ -229,5 +231,10 @@ bool GameHarness::screenshot(const std::string& path) {
         ADD_FAILURE() << "screenshot: cannot write " << path;
         return false;
     }
+    // Every picture a test takes is looked at as a player would.
+    engine::RefPtr<engine::Image> picture(engine::Image::createWithFile(path));
+    const std::vector<app::layout::Finding> findings =
+        app::layout::check(runningScene(), _engine->view()->getFrameSize(), picture.get());
+    EXPECT_TRUE(findings.empty()) << "the layout check found in " << path << ":\n" << app::layout::describe(findings);
     return true;
 }

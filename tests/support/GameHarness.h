@@ -111,7 +111,9 @@ public:
     engine::FakeHttpTransport& http() const { return *_http; }
 
     /// Draws the running scene through headless GL and saves a PNG; false (with
-    /// the reason as a test failure) without offscreenGL or without GL.
+    /// the reason as a test failure) without offscreenGL or without GL. The
+    /// layout check (app/LayoutCheck.h) then looks at the scene and the
+    /// picture: each finding is a test failure.
     bool screenshot(const std::string& path);
     /// Whether frames are drawn through headless GL (offscreenGL and a context could be made).
     bool hasGL() const { return _gl != nullptr; }

@@ -1,11 +1,15 @@
 #include "tests/support/ScreenshotTest.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "engine/core/Director.h"
 #include "engine/platform/GLView.h"
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "foundation/Globals.h"
 #include "foundation/ShopConfig.h"
@@ -98,6 +102,71 @@ uint32_t dimmed(const engine::Color4B& color, uint8_t faderAlpha) {
 bool isSky(uint32_t pixel) {
     constexpr int kTolerance = 6;
     return engine::testing::colorNear(pixel, of(kSky), kTolerance);
+}
+
+::testing::AssertionResult showsPicture(const engine::Image& shot, const engine::Node* node) {
+    const engine::Node* drawn = node;
+    if (node && !dynamic_cast<const engine::Sprite*>(node) && !dynamic_cast<const engine::Scale9Sprite*>(node)) {
+        drawn = node->getChildByName("sprite");
+    }
+    auto* sprite = dynamic_cast<const engine::Sprite*>(drawn);
+    auto* slices = dynamic_cast<const engine::Scale9Sprite*>(drawn);
+    engine::Texture2D* texture = sprite ? sprite->getTexture() : slices ? slices->getTexture() : nullptr;
+    if (!texture || texture->getPath().empty()) {
+        return ::testing::AssertionFailure() << "no picture file drawn by " << (node ? node->getName() : "null");
+    }
+    const std::string& file = texture->getPath();
+    engine::RefPtr<engine::Image> picture(engine::Image::createWithFile(file));
+    if (!picture) return ::testing::AssertionFailure() << "cannot read " << file;
+    // A picture maps onto its node linearly; a nine-slice does in its middle slice.
+    engine::Rect texels = sprite ? sprite->getTextureRect() : slices->getTextureRect();
+    engine::Rect area(engine::Vec2::ZERO, drawn->getContentSize());
+    if (slices) {
+        const engine::Rect& caps = slices->getCapInsets();
+        texels = engine::Rect(texels.getMinX() + caps.getMinX(), texels.getMinY() + caps.getMinY(), caps.size.width,
+                              caps.size.height);
+        const auto cols = slices->getColumnPositions();
+        const auto rows = slices->getRowPositions();
+        area = engine::Rect(cols[1], rows[1], cols[2] - cols[1], rows[2] - rows[1]);
+    }
+    constexpr int kGrid = 6;
+    constexpr int kTolerance = 30;
+    const engine::Color3B& tint = drawn->getDisplayedColor();
+    int opaque = 0, shown = 0;
+    std::string firstMiss;
+    for (int i = 1; i < kGrid; ++i) {
+        for (int j = 1; j < kGrid; ++j) {
+            const float fx = float(i) / kGrid, fy = float(j) / kGrid;
+            const uint32_t texel = picture->getPixel(int(texels.getMinX() + fx * texels.size.width),
+                                                     int(texels.getMinY() + (1.f - fy) * texels.size.height));
+            if ((texel & 0xffu) != 0xffu) continue;
+            const engine::Vec2 world = drawn->convertToWorldSpace(
+                engine::Vec2(area.getMinX() + fx * area.size.width, area.getMinY() + fy * area.size.height));
+            if (world.x < 0.f || world.y < 0.f || world.x >= float(shot.getWidth()) || world.y >= float(shot.getHeight()))
+                continue;
+            ++opaque;
+            const auto channel = [&](int shift, uint8_t by) { return uint8_t(((texel >> shift) & 0xffu) * by / 255u); };
+            const uint32_t expected = engine::Image::rgba(channel(24, tint.r), channel(16, tint.g), channel(8, tint.b), 255);
+            if (engine::testing::colorNear(at(shot, world), expected, kTolerance)) {
+                ++shown;
+            } else if (firstMiss.empty()) {
+                char text[96];
+                std::snprintf(text, sizeof text, "; at (%.0f, %.0f) %08x instead of %08x", double(world.x),
+                              double(world.y), at(shot, world), expected);
+                firstMiss = text;
+            }
+        }
+    }
+    // Content drawn over the picture (a dialog's tiles and texts) may hide up to two thirds of it.
+    if (opaque > 0 && 3 * shown >= opaque) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << file << " of " << node->getName() << ": " << shown << " of " << opaque
+                                         << " opaque points show the picture" << firstMiss;
+}
+
+::testing::AssertionResult showsPicture(const std::string& path, const engine::Node* node) {
+    engine::RefPtr<engine::Image> shot(engine::Image::createWithFile(path));
+    if (!shot) return ::testing::AssertionFailure() << path << " is not a readable PNG";
+    return showsPicture(*shot, node);
 }
 
 }  // namespace pixels

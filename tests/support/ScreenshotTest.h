@@ -84,6 +84,15 @@ uint32_t dimmed(const engine::Color4B& color, uint8_t faderAlpha);
 /// The sky, give or take the rasteriser's rounding.
 bool isSky(uint32_t pixel);
 
+/// Whether the shot shows node's picture (the node, a Sprite or a nine-slice,
+/// or its child "sprite") where the scene draws it: of a grid of points over
+/// it (a nine-slice's middle slice) where the picture is opaque, at least a
+/// third show the picture's colour (tinted by the node's colour). What is drawn
+/// over parts of it may differ; a blank, shifted or missing drawing fails.
+::testing::AssertionResult showsPicture(const engine::Image& shot, const engine::Node* node);
+/// showsPicture on the PNG saved at path.
+::testing::AssertionResult showsPicture(const std::string& path, const engine::Node* node);
+
 }  // namespace pixels
 
 /// A fixture Base (a GoogleTest fixture whose constructor takes

@@ -112,14 +112,16 @@ def forest(w, h, kind, seed=7):
 
 
 def card(w, h, kind):
-    """Share card: the forest in a wooden frame with room for a headline and a title."""
+    """Share card: the forest in a wooden frame with a band for the headline."""
     inner, defs = forest(w - 60, h - 60, kind, seed=11)
+    # The near trees reach past the forest's edges: the frame's window clips them.
+    defs += f'<clipPath id="cardWindow"><rect x="0" y="0" width="{w - 60}" height="{h - 60}" rx="12"/></clipPath>'
     body = rrect(0, 0, w, h, 36, "#5a2f17") + rrect(8, 8, w - 16, h - 16, 30, "#b9773f")
-    body += group(inner, "translate(30,30)")
+    body += group(group(inner, extra='clip-path="url(#cardWindow)"'), "translate(30,30)")
     body += rrect(30, 30, w - 60, h - 60, 12, "none", "#fff4dc", 6)
     band = h * 0.11
     body += rrect(50, 44, w - 100, band, band / 2, "#fff4dc", "#8a4b24", 4, 'opacity="0.94"')
-    body += rrect(50, h - 44 - band, w - 100, band, band / 2, "#fff4dc", "#8a4b24", 4, 'opacity="0.94"')
+    # No band for the title at the bottom: the game lays its own plate under a title, when there is one.
     for x, y in ((22, 22), (w - 22, 22), (22, h - 22), (w - 22, h - 22)):
         body += circle(x, y, 9, "#f7c531", "#c98d12", 3)
     return body, defs

@@ -132,6 +132,15 @@ def hbar(w, h, p):
         body += rrect(0, 14, w, h - 14, r, fill)
         tufts = "".join(f"M{x} 16 Q{x + 8} -2 {x + 16} 16" for x in range(-8, w + 8, 22))
         body += path(tufts, fill) + rrect(0, h - 10, w, 10, 0, shade(fill, 0.75))
+    elif kind == "fill" and p.get("tile") == "1":
+        # Tiles seamlessly side by side (the full experience bar scrolls two copies):
+        # square ends, a highlight from edge to edge and stripes whose period divides the width.
+        body += rrect(0, 0, w, h, 0, fill) + rrect(0, h * 0.12, w, h * 0.3, 0, "white", extra='opacity="0.45"')
+        step = w / max(1, round(w / h))
+        for i in range(-1, int(round(w / step)) + 1):
+            x = i * step
+            body += path(f"M{x:.1f} {h} L{x + h * 0.5:.1f} 0 L{x + h * 0.8:.1f} 0 L{x + h * 0.3:.1f} {h} Z", "white",
+                         extra='opacity="0.12"')
     elif kind == "fill":
         body += rrect(0, 0, w, h, h / 2, fill) + rrect(h * 0.3, h * 0.12, w - h * 0.6, h * 0.3, h * 0.15, "white",
                                                         extra='opacity="0.45"')

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,34 @@ TEST_F(LabelTest, TextWrapsInsideTheBoxWidth) {
         letters += c == U' ' ? 0 : 1;
     }
     EXPECT_EQ(boxed->getLayout().glyphs.size(), letters);
+}
+
+TEST_F(LabelTest, ShrinkToFitMakesATooTallTextFitItsBoxAndLeavesAFittingOneAlone) {
+    const Size box(300.f, 120.f);
+    Label* spilling = make(kParagraph, kSize, box);
+    ASSERT_GT(spilling->getLayout().height, box.height) << "the paragraph is too tall for the box at full size";
+    spilling->setShrinkToFit(true);
+    EXPECT_LE(spilling->getLayout().height, box.height);
+    EXPECT_LT(spilling->getShownFontSize(), kSize);
+    EXPECT_GE(spilling->getShownFontSize(), 0.5f * kSize);
+    EXPECT_FLOAT_EQ(spilling->getShownFontSize(), std::floor(spilling->getShownFontSize())) << "whole pixels";
+    EXPECT_FLOAT_EQ(spilling->getFontSize(), kSize) << "the size asked for stays";
+    EXPECT_EQ(spilling->getContentSize(), box);
+    // One pixel larger would not have fitted.
+    Label* larger = make(kParagraph, spilling->getShownFontSize() + 1.f, box);
+    EXPECT_GT(larger->getLayout().height, box.height);
+    // Drawn in the shown size: the picture's ink stays inside the box.
+    ASSERT_NE(spilling->getTextTexture(), nullptr);
+    EXPECT_LE(spilling->getTextureRect().size.height, box.height);
+
+    Label* fitting = make("Hallo!", kSize, box);
+    fitting->setShrinkToFit(true);
+    EXPECT_FLOAT_EQ(fitting->getShownFontSize(), kSize);
+    // Longer text later shrinks, shorter text grows back.
+    fitting->setString(kParagraph);
+    EXPECT_LT(fitting->getShownFontSize(), kSize);
+    fitting->setString("Hallo!");
+    EXPECT_FLOAT_EQ(fitting->getShownFontSize(), kSize);
 }
 
 TEST_F(LabelTest, MaxLineWidthWrapsWithoutFixingTheWidth) {
