@@ -484,7 +484,7 @@ void MPPopup::switchToPopupMode(PopupMode mode) {
 }
 
 void MPPopup::checkInbox() {
-    if (_loggedIn && _tileThere(_invitationsTile, false)) switchToPopupMode(INBOX);
+    if (_loggedIn && _levelOk && _tileThere(_invitationsTile, false)) switchToPopupMode(INBOX);
 }
 
 // --- login and network ----------------------------------------------------------------------------------
@@ -533,6 +533,10 @@ void MPPopup::setPlayServicesState(bool loggedIn) {
             }
             _setStatus(kLoggedInText);
             showDuelBadge(true);
+        } else {
+            // Below level 4 the duel tiles look as out of reach as they are.
+            _fade(_inviteTile, false);
+            _fade(_invitationsTile, false);
         }
         if (_loginLabel) _loginLabel->setString(kLogoutText);
         if (_loginActiveSign) _loginActiveSign->setVisible(true);

@@ -16,8 +16,9 @@
 //   "Highscores"          "Erfolge"                       "Cloud Saves"
 //
 // Rules. Duel tiles work only for a player above level 3 when the hub was
-// built, and only while logged in: logged out, the feature tiles fade out
-// and ignore presses (a tile counts as there from opacity 50 on), the login
+// built (below, they stay faded out), and only while logged in: logged out,
+// the feature tiles fade out and ignore presses (a tile counts as there from
+// opacity 50 on), the login
 // tile pulses, and "Erfolge" opens the scene's own achievement panel. Without
 // energy the energy popup opens instead of a search. While the device is
 // offline ("connectionState") the hub shows the logged-out look and says so.
@@ -162,7 +163,7 @@ public:
     void triggerSavegameWarning() override;
 
     void switchToPopupMode(PopupMode mode);
-    /// The invitations tile: the inbox, when logged in and the tile is there.
+    /// The invitations tile: the inbox, when logged in, above level 3 and the tile is there.
     void checkInbox();
     /// The hub's own login state.
     bool isConnected() const { return _loggedIn; }

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/Metrics.h"
 #include "lobby/AchievementView.h"
 #include "lobby/LeaveGameDialog.h"
 #include "lobby/QuestView.h"
 #include "lobby/QuizShare.h"
-#include "foundation/Metrics.h"
 #include "platform/MultiplayerModule.h"
 #include "tests/lobby/lobby_fixture.h"
 
