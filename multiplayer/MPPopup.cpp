@@ -871,7 +871,13 @@ void MPPopup::_loadSavegame() {
         if (_warningDialog) _warningDialog->close();
         return;
     }
-    if (!Storage::setFromSavegame(*text)) {
+    bool applied = false;
+    {
+        // The whole profile in one save: a kill leaves the old one or all of the new.
+        Storage::Batch batch;
+        applied = Storage::setFromSavegame(*text);
+    }
+    if (!applied) {
         VQ_WARN("Duel hub: the cloud save could not be applied.");
         vn::PlatformModule::showPopupMessage(kNotLoadedTitle, kNotLoadedText);
         if (_warningDialog) _warningDialog->close();

@@ -1,15 +1,11 @@
 #include "multiplayer/SavegameCheck.h"
 
-#include <charconv>
-#include <vector>
-
 #include "foundation/User.h"
+#include "foundation/WholeNumber.h"
 
 namespace {
 
 constexpr char kSeparator = '|';
-// Longest text of an int ("-2147483648"); anything longer is no field of ours.
-constexpr size_t kLongestField = 11;
 
 // Positions in the order Storage::getForSavegame writes them.
 constexpr int kMaxEnergyField = 2;
@@ -59,17 +55,14 @@ std::optional<std::string> SavegameCheck::accept(std::string_view snapshot, int 
             why = "it holds more than " + std::to_string(fields) + " fields";
             return std::nullopt;
         }
-        const std::string_view value = text.substr(begin, end - begin);
-        int number = 0;
-        const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-        if (value.empty() || value.size() > kLongestField || error != std::errc() ||
-            stop != value.data() + value.size()) {
+        const std::optional<int> number = WholeNumber::parse(text.substr(begin, end - begin));
+        if (!number) {
             why = "field " + std::to_string(field) + " is no whole number";
             return std::nullopt;
         }
         const Range range = rangeOf(field, itemCount, now);
-        if (number < range.least || number > range.most) {
-            why = "field " + std::to_string(field) + " (" + std::to_string(number) + ") is out of range";
+        if (*number < range.least || *number > range.most) {
+            why = "field " + std::to_string(field) + " (" + std::to_string(*number) + ") is out of range";
             return std::nullopt;
         }
         ++field;
