@@ -144,7 +144,10 @@ void MPBlockscreen::close() {
     setVisible(false);
     auto* host = dynamic_cast<DuelHubHost*>(getScene());
     if (host) {
-        if (MPPopup* hub = host->getMPPopup()) hub->setLock(false, true);
+        if (MPPopup* hub = host->getMPPopup()) {
+            hub->setLock(false, true);
+            hub->dropPendingRequests();
+        }
         host->setCoveredByOverlay(false);
     }
     if (_type == RANDOM_SEARCH) {

@@ -705,6 +705,10 @@ void MPPopup::_openWaitOverlay(int type) {
     if (DuelHubHost* host = _host()) host->setBlockscreenVisible(true, static_cast<MPBlockscreen::Type>(type));
 }
 
+void MPPopup::dropPendingRequests() {
+    for (const char* key : {kMultiplayerKey, kRandomKey, kInvitationDirectlyKey, kViewInvitationsKey}) unschedule(key);
+}
+
 void MPPopup::callbackConnect() {
     vn::PlatformModule::isConnected();
     playPositive();

@@ -163,6 +163,9 @@ public:
     void triggerSavegameWarning() override;
 
     void switchToPopupMode(PopupMode mode);
+    /// The wait overlay was closed before a request it waits for went out
+    /// (the random search's close button at once): the request stays home.
+    void dropPendingRequests();
     /// The invitations tile: the inbox, when logged in, above level 3 and the tile is there.
     void checkInbox();
     /// The hub's own login state.

@@ -78,6 +78,15 @@ TEST_F(HubScreenshotTest, TheCloudWarningAndTheWaitOverlay) {
     game.advance(1.0);
     ASSERT_TRUE(lobby->getBlockscreen()->isVisible());
     shoot("hub_wait_random.png");
+    game.tap(touchCentreOf(lobby->getBlockscreen()->getCloseButton()));
+    game.advance(kSettle);
+
+    // No berry left: the energy popup over the hub.
+    User::setEnergy(0);
+    press(hub->getRandomTile());
+    game.advance(1.0);
+    ASSERT_TRUE(lobby->getNavi()->isEnergyPopupActive());
+    shoot("hub_energy_popup.png");
 }
 
 }  // namespace

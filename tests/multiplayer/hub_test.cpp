@@ -106,6 +106,13 @@ TEST_F(HubTest, TheRandomTileSearchesWithEnergyAndOpensTheEnergyPopupWithout) {
     EXPECT_EQ(mp("resetRandomEnemyFlag").size(), 1u);
     EXPECT_FALSE(hub->getCloseButton()->isLocked()) << "the hub is usable again";
 
+    // Closed at once: the search it waited for never starts.
+    press(hub->getRandomTile());
+    game.tap(touchCentreOf(overlay->getCloseButton()));
+    game.advance(0.5);
+    EXPECT_EQ(mp("randomEnemy").size(), 1u);
+    EXPECT_EQ(mp("resetRandomEnemyFlag").size(), 2u);
+
     User::setEnergy(0);
     press(hub->getRandomTile());
     game.advance(0.2);
