@@ -857,7 +857,10 @@ void MPPopup::triggerSavegameWarning() {
     // A second snapshot while the warning asks: the same warning, now for the newer text.
     if (_warningDialog->isVisible()) return;
     scheduleOnce([this](float) {
-        if (_warningDialog && !_warningDialog->isVisible()) _warningDialog->start();
+        // The hub may have closed meanwhile.
+        if (_warningDialog && !_warningDialog->isVisible() && Utils::isNodeVisibleInSceneGraph(this)) {
+            _warningDialog->start();
+        }
     }, kWarningDelay, kTriggerDialogKey);
 }
 
