@@ -127,9 +127,10 @@ constexpr int kInboxZ = 10;
 const Button::PressBehaviour kInboxPress{Button::PRESS_SCALE, 0.05f, 0.85f, nullptr};
 
 // Pulses of the invitations.
-constexpr float kPulseScale = 1.1f;
-constexpr float kPulseTime = 0.4f;
+// Pulses: the login tile's while logged out, the invitations' (tag 1).
+const Utils::Pulse kPulse{.swell = 0.4f, .peak = 1.1f, .settle = 0.4f};
 constexpr float kPulseBackTime = 0.3f;
+constexpr int kLoginPulseTag = Utils::kPulseTag;
 constexpr int kFadeTag = 2;
 
 // The cloud-save warning, as shares of its own size dw × dh.
@@ -160,11 +161,6 @@ void playPositive() { vn::SoundEngine::play(kPositiveSound, false, 1.f); }
 engine::Rect scaledInsets(const engine::Rect& insets, float share) {
     return engine::Rect(insets.origin.x * share, insets.origin.y * share, insets.size.width * share,
                         insets.size.height * share);
-}
-
-engine::RepeatForever* makePulse() {
-    return engine::RepeatForever::create(engine::Sequence::create(engine::ScaleTo::create(kPulseTime, kPulseScale),
-                                                                  engine::ScaleTo::create(kPulseTime, 1.f)));
 }
 
 /// Shrinks a label whose text is larger than box (never grows it).
@@ -214,14 +210,8 @@ bool MPPopup::init() {
     if (!DialogBase::init()) return false;
     _loggedIn = vn::MultiplayerModule::isConnected();
     _network = false;
-    _loginPulse = makePulse();
     scheduleOnce([](float) { vn::PlatformModule::isConnected(); }, kCheckConnectionDelay, kCheckConnectionKey);
     return true;
-}
-
-void MPPopup::onExit() {
-    DialogBase::onExit();
-    _loginPulse.reset();
 }
 
 void MPPopup::_initContent() {
@@ -515,8 +505,7 @@ void MPPopup::setPlayServicesState(bool loggedIn) {
         vn::MultiplayerModule::checkNewInvitation();
         Achievements::sync();
         if (_loginTile) {
-            if (_loginPulse) _loginTile->stopAction(_loginPulse.get());
-            _loginTile->setScale(1.f);
+            Utils::stopPulse(_loginTile, kLoginPulseTag);
             _loginTile->setVisible(false);
             _loginTile->lock(kStateLockId);
         }
@@ -555,7 +544,7 @@ void MPPopup::setPlayServicesState(bool loggedIn) {
     if (_loginLabel) _loginLabel->setString(kLoginText);
     if (_loginActiveSign) _loginActiveSign->setVisible(false);
     if (_loginTile) {
-        if (_loginPulse && _loginTile->getNumberOfRunningActions() == 0) _loginTile->runAction(_loginPulse.get());
+        if (!Utils::isPulsing(_loginTile, kLoginPulseTag)) Utils::startPulse(_loginTile, kPulse, kLoginPulseTag);
         if (_popupMode == HUB) {
             _loginTile->setVisible(true);
             _loginTile->unlock(kStateLockId);
@@ -581,14 +570,10 @@ void MPPopup::setNetworkState(bool online) {
 void MPPopup::_pulse(Node* node, bool on) {
     if (!node) return;
     if (on) {
-        if (node->getActionByTag(kPulseTag)) return;
-        engine::Action* pulse = makePulse();
-        pulse->setTag(kPulseTag);
-        node->runAction(pulse);
-        return;
+        if (!Utils::isPulsing(node, kPulseTag)) Utils::startPulse(node, kPulse, kPulseTag);
+    } else if (Utils::isPulsing(node, kPulseTag)) {
+        Utils::stopPulse(node, kPulseTag, kPulseBackTime);
     }
-    node->stopActionByTag(kPulseTag);
-    node->runAction(engine::ScaleTo::create(kPulseBackTime, 1.f));
 }
 
 void MPPopup::updateInvitations(int count) {
@@ -606,7 +591,7 @@ void MPPopup::updateInvitations(int count) {
         }
     }
     if (count > 0) {
-        if (duelButton && !duelButton->getActionByTag(kPulseTag)) {
+        if (duelButton && !Utils::isPulsing(duelButton, kPulseTag)) {
             scheduleOnce([this](float) {
                 if (DuelHubHost* h = _host()) h->setButtonWobble(false);
             }, kWobbleOffDelay, kWobbleOffKey);

@@ -53,8 +53,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/actions/Action.h"
-#include "engine/base/Ref.h"
 #include "engine/core/Node.h"
 #include "foundation/DialogBase.h"
 #include "foundation/LockIds.h"
@@ -143,7 +141,6 @@ public:
 
     static MPPopup* create();
     bool init() override;
-    void onExit() override;
     std::string getTypeName() const override { return "MPPopup"; }
 
     // --- what the game services and the holder call (vn::HubTarget) ----------------
@@ -246,7 +243,6 @@ private:
     std::string _invitationName;
     /// The picture request of the shown invitation, cancelled by a newer one.
     uint64_t _pictureRequest = 0;
-    engine::RefPtr<engine::Action> _loginPulse;
     bool _levelOk = false;
     bool _loggedIn = false;
     Button* _loginTile = nullptr;
