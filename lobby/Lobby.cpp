@@ -31,6 +31,7 @@
 #include "lobby/QuizShare.h"
 #include "lobby/QuizNotifications.h"
 #include "lobby/Shop.h"
+#include "platform/MultiplayerModule.h"
 #include "platform/SoundEngine.h"
 #include "quiz/Game1OutOf4.h"
 #include "quiz/GameBase.h"
@@ -265,7 +266,24 @@ void Lobby::_initDuelHub() {
         const Size size(DISPLAY_WIDTH, DISPLAY_HEIGHT - bottom - (_navi ? _navi->getTopHeight() : 0.f));
         _mpPopup->setDialogSize(size);
         _mpPopup->setPosition(0.5f * DISPLAY_WIDTH, bottom + 0.5f * size.height);
+        _initNotification(size, _mpPopup->getPosition());
     }
+}
+
+void Lobby::_initNotification(const Size& size, const Vec2& position) {
+    _mpNotification = MPNotification::create();
+    if (!_mpNotification) return;
+    _mpNotification->setDialogSize(size);
+    _mpNotification->setPosition(position);
+    _mpNotification->setVisible(false);
+    addChild(_mpNotification, kNotificationZ, kNotificationName);
+    if (vn::MultiplayerModule::getInvitations() <= 0 || !vn::MultiplayerModule::getNewInvitation()) return;
+    // An invitation that came while no lobby ran.
+    _mpNotification->setEnemyData(vn::MultiplayerModule::getInvitationName(), vn::MultiplayerModule::getInvitationIcon());
+    scheduleOnce([this](float) {
+        vn::MultiplayerModule::setNewInvitationRead();
+        if (User::getLevel() >= MPPopup::kDuelLevel && _mpNotification && !_mpNotification->isVisible()) _mpNotification->start();
+    }, kNotificationShowDelay, kNotificationShowKey);
 }
 
 // --- entering and leaving -----------------------------------------------------------
@@ -363,7 +381,16 @@ void Lobby::redressAvatar(bool afterPurchase) {
         engine::MoveBy::create(kRedressMoveTime, Vec2(0.f, DISPLAY_HEIGHT))));
 }
 
-void Lobby::triggerMPNotification(const std::string&, const std::string&) {}
+void Lobby::triggerMPNotification(const std::string& name, const std::string& iconUrl) {
+    if (!_mpNotification) return;
+    _mpNotification->setEnemyData(name, iconUrl);
+    if (User::getLevel() < MPPopup::kDuelLevel || _mpNotification->isVisible() || visible(_mpPopup)) return;
+    if (_navi) {
+        if (ExpBar* bar = _navi->getExpBar(); bar && bar->isActive()) bar->closePreview();
+        if (_navi->isSettingsActive()) _navi->getSettingsDialog()->close();
+    }
+    _mpNotification->start();
+}
 
 void Lobby::setBlockscreenVisible(bool visible, MPBlockscreen::Type type) {
     if (_blockscreen) {
@@ -781,6 +808,10 @@ void Lobby::onKeyReleased(engine::KeyCode key, engine::Event*) {
     // The wait for a duel cannot be walked away from; a random search has its own close button.
     if (visible(_blockscreen)) return;
     if (handleShareBackKey()) return;
+    if (visible(_mpNotification)) {
+        _mpNotification->close();
+        return;
+    }
     if (visible(_mpPopup)) {
         if (!(_mpPopup->getCloseButton() && _mpPopup->getCloseButton()->isLocked())) _mpPopup->close();
         return;

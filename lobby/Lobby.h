@@ -7,8 +7,9 @@
 // Tree: "_bgNode" (z 0, the room "lobby/BG_<background>.png" stretched to the
 // screen), "avatar" (z 70), "_navi" (z 75, bars of type "Default"),
 // "_dialogNoShop" (z 200, level 1 only), the duel hub "_mpPopup" (z 72),
-// the leave dialog "_leaveDialog" (z 74, made on entering) and the duel's
-// wait overlay "_blockscreen" (z 1000). Entry bubbles sit at avatar z + 1;
+// the leave dialog "_leaveDialog" (z 74, made on entering), the invitation
+// notice "_mpNotification" (z 75) and the duel's wait overlay "_blockscreen"
+// (z 1000). Entry bubbles sit at avatar z + 1;
 // the tutorial ones are named "tutBubble". A round's start adds the flying
 // berry "energyBerry" at navi z + 1.
 //
@@ -49,6 +50,7 @@
 #include "foundation/NaviHost.h"
 #include "multiplayer/DuelHubHost.h"
 #include "multiplayer/MPBlockscreen.h"
+#include "multiplayer/MPNotification.h"
 #include "multiplayer/MPPopup.h"
 #include "platform/HostEventTargets.h"
 
@@ -88,6 +90,10 @@ public:
     static constexpr const char* kLeaveDialogName = "_leaveDialog";
     static constexpr const char* kDuelHubName = "_mpPopup";
     static constexpr const char* kBlockscreenName = "_blockscreen";
+    static constexpr const char* kNotificationName = "_mpNotification";
+    /// The pending invitation's notice opens this long after the lobby was built.
+    static constexpr const char* kNotificationShowKey = "mpNoteShow";
+    static constexpr float kNotificationShowDelay = 0.5f;
     static constexpr const char* kBerryName = "energyBerry";
     static constexpr const char* kTutorialBubbleName = "tutBubble";
     static constexpr const char* kNewBadgeName = "newBatch";
@@ -98,6 +104,7 @@ public:
     static constexpr int kNoShopDialogZ = 200;
     static constexpr int kDuelHubZ = kAvatarZ + 2;
     static constexpr int kLeaveDialogZ = kDuelHubZ + 2;
+    static constexpr int kNotificationZ = kDuelHubZ + 3;
 
     /// Touch priority of the lobby's listener (before the scene graph).
     static constexpr int kTouchPriority = -5;
@@ -162,6 +169,8 @@ public:
     MPPopup* getMPPopup() const override { return _mpPopup; }
     /// The duel's wait overlay (null in a hub-only lobby).
     MPBlockscreen* getBlockscreen() const { return _blockscreen; }
+    /// The invitation notice.
+    MPNotification* getMPNotification() const { return _mpNotification; }
     /// The duel hub as the game-services and platform modules reach it: getMPPopup().
     vn::HubTarget* getDuelHub() const override { return getMPPopup(); }
     /// The bars as Navi::getNavi hands them out: the child "_navi".
@@ -178,7 +187,8 @@ public:
     /// DISPLAY_HEIGHT * 0.125 * 0.1 (Metrics::endMargin).
     static float getEndMargin();
 
-    /// Shows the notice of a new duel invitation (nothing until the notice exists).
+    /// The notice of a new duel invitation gets the sender; it opens from
+    /// level 4 on, unless it or the duel hub already shows.
     void triggerMPNotification(const std::string& name, const std::string& iconUrl) override;
     /// visible: the wait overlay opens with type, else it closes; the duel
     /// hub's buttons are locked with the hub's id meanwhile.
@@ -325,6 +335,7 @@ private:
     void _createNoShopDialog();
     void _initSocial();
     void _initDuelHub();
+    void _initNotification(const engine::Size& size, const engine::Vec2& position);
     // Corner buttons, share card and joker tip (LobbyCorners.cpp).
     void _initSocialButtons();
     void _initShare();
@@ -402,6 +413,7 @@ private:
     Navi* _navi = nullptr;
     MPPopup* _mpPopup = nullptr;
     MPBlockscreen* _blockscreen = nullptr;
+    MPNotification* _mpNotification = nullptr;
     Button* _achievementButton = nullptr;
     Button* _questButton = nullptr;
     Button* _shareButton = nullptr;

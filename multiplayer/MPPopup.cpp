@@ -20,6 +20,7 @@
 #include "foundation/Utils.h"
 #include "lobby/Achievements.h"
 #include "multiplayer/DuelHubHost.h"
+#include "multiplayer/DuelLayout.h"
 #include "multiplayer/MPBlockscreen.h"
 #include "multiplayer/MultiplayerGame.h"
 #include "multiplayer/SavegameCheck.h"
@@ -38,9 +39,6 @@ constexpr const char* kPositiveSound = "button_positive";
 constexpr const char* kTilePicture = "ui/BG_Dialog.png";
 constexpr const char* kBadgePicture = "ui/BG_BoosterAmmount.png";
 constexpr const char* kPlaceholderPicture = "mp/icon_mulitplayer_solo.png";
-
-// Only the lowest duel level and above may duel.
-constexpr int kDuelLevel = 4;
 
 // The hub's background keeps this share of the screen width per picture height.
 constexpr float kBackgroundCornerShare = 0.15f;
@@ -85,7 +83,6 @@ constexpr float kHighscoreHeight = 0.35f;
 constexpr float kAchievementHeight = 0.55f;
 constexpr float kCloudWidth = 0.65f;
 constexpr float kMysteryHeight = 0.4f;
-constexpr float kMysteryMarkShare = 0.7f;  // font size of the "?", of the picture's height
 constexpr int kPictureZ = 15;
 
 // Status panel: 0.9 w × half a tile, in the middle of the gap between the rows
@@ -163,16 +160,6 @@ engine::Rect scaledInsets(const engine::Rect& insets, float share) {
                         insets.size.height * share);
 }
 
-/// Shrinks a label whose text is larger than box (never grows it).
-void fitInto(Label* label, const Size& box) {
-    if (!label) return;
-    const Size size = label->getContentSize();
-    float scale = 1.f;
-    if (size.width > box.width && size.width > 0.f) scale = std::min(scale, box.width / size.width);
-    if (size.height > box.height && size.height > 0.f) scale = std::min(scale, box.height / size.height);
-    label->setScale(scale);
-}
-
 Label* blackLabel(const std::string& text, float fontSize) {
     Label* label = Utils::createLabel(text, fontSize);
     if (label) label->setColor(engine::Color3B::BLACK);
@@ -240,7 +227,7 @@ Button* MPPopup::_makeTile(const char* name, const std::string& text, bool twoLi
     if (Label* label = blackLabel(text, tile.width / fontDivisor)) {
         label->setAlignment(engine::TextHAlignment::CENTER);
         label->setPosition(tile.width / 2.f, (twoLines ? kTwoLineY : kOneLineY) * tile.height + kTileLift);
-        fitInto(label, Size(kTileTextWidth * tile.width, tile.height));
+        duel::fitLabelInto(label, Size(kTileTextWidth * tile.width, tile.height));
         content->addChild(label, kPictureZ, kLabelName);
     }
     Button* button = Button::create([this, click] { (this->*click)(); }, content, kTilePress, touchPriority);
@@ -343,12 +330,7 @@ void MPPopup::_initHub() {
     _randomTile = _makeTile(kRandomTileName, "Zufallsgegner", false, kLoginAt, -1, &MPPopup::callbackRandomEnemy);
     if (Node* mystery = _addTilePicture(_randomTile, "mp/mystery.png", Size(0.f, kMysteryHeight * th), kIconY,
                                         kPictureZ)) {
-        const Size m = mystery->getContentSize();
-        if (Label* mark = Utils::createLabel("?", kMysteryMarkShare * m.height)) {
-            mark->setColor(engine::Color3B::WHITE);
-            mark->setPosition(m.width / 2.f, m.height / 2.f);
-            mystery->addChild(mark, 1);
-        }
+        duel::addMysteryMark(mystery);
     }
     if (_randomTile) {
         _randomTile->setVisible(false);
@@ -423,7 +405,7 @@ void MPPopup::_initInbox() {
             const float textRight = (1.f - kInboxIconX / 2.f) * button.width;
             label->setColor(engine::Color3B::WHITE);
             label->setPosition((textLeft + textRight) / 2.f, button.height / 2.f);
-            fitInto(label, Size(textRight - textLeft, button.height));
+            duel::fitLabelInto(label, Size(textRight - textLeft, button.height));
             content->addChild(label, kPictureZ, kLabelName);
         }
         Button* made = Button::create([this, click] { (this->*click)(); }, content, kInboxPress, -1);
@@ -631,7 +613,7 @@ void MPPopup::_updateInvitationInfo(const std::string& id, const std::string& ic
         _nameLabel->setScale(1.f);
         _nameLabel->setDimensions(box.width, 0.f);
         _nameLabel->setAlignment(usable ? engine::TextHAlignment::LEFT : engine::TextHAlignment::CENTER);
-        fitInto(_nameLabel, box);
+        duel::fitLabelInto(_nameLabel, box);
         _nameLabel->setAnchorPoint(usable ? Vec2::ANCHOR_MIDDLE_LEFT : Vec2::ANCHOR_MIDDLE);
         _nameLabel->setPosition(usable ? _namePosition : Vec2(tile.width / 2.f, tile.height / 2.f));
     }
@@ -821,13 +803,7 @@ void MPPopup::triggerSavegameWarning() {
         if (Label* headline = Utils::createLabel(kWarningHeadline, dw / kWarningHeadlineDivisor)) {
             headline->setPosition(dw / 2.f, kWarningHeadlineY * dh);
             // The narrow dialog's close button would sit on a full-size headline's end.
-            if (Button* closer = _warningDialog->getCloseButton()) {
-                // A button's look is centred on its origin (Button.h), not on its position.
-                const float width = closer->getContentSize().width;
-                const float lookLeft = closer->getPositionX() - closer->getAnchorPoint().x * width - width / 2.f;
-                const float free = lookLeft - dw / 2.f;
-                fitInto(headline, Size(2.f * kWarningTextBox * free, dh));
-            }
+            duel::fitLabelInto(headline, Size(2.f * kWarningTextBox * duel::headlineHalfWidth(_warningDialog, dw), dh));
             _warningDialog->addChild(headline, kWarningHeadlineZ, "headline");
         }
         if (Label* text = Utils::createLabel(kWarningText, dw / kWarningTextDivisor)) {

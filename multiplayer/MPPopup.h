@@ -108,6 +108,8 @@ public:
     static constexpr const char* kPlayerIconName = "playerIcon";
     static constexpr const char* kActiveSignName = "active";
 
+    /// The lowest level that may duel.
+    static constexpr int kDuelLevel = 4;
     /// The lock the hub holds on its own tiles that must not take presses
     /// (the login tile while logged in, the random tile logged out, the
     /// invitation tile without an invitation).

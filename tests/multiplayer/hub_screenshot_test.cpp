@@ -1,7 +1,7 @@
 // Pictures of the duel hub through headless GL, written into the build folder
 // ("hub_shots/") for a look: logged out, logged in, at level 3, the inbox
-// with an invitation, the cloud-save warning and the random search's wait
-// overlay, with pixel checks that each tile shows where a finger goes.
+// with an invitation, the invitation notice, the cloud-save warning and the
+// random search's wait overlay, with pixel checks that each tile shows where a finger goes.
 
 #include <gtest/gtest.h>
 
@@ -62,6 +62,20 @@ TEST_F(HubScreenshotTest, TheInboxWithAnInvitation) {
     newInvitation("inv-7f3b", "", "Frau Haselnuss von Baumkronenhausen");
     game.advance(kSettle);
     shoot("hub_inbox_long_name.png");
+}
+
+TEST_F(HubScreenshotTest, TheInvitationNotice) {
+    Lobby* lobby = lobbyAt(6, 5, true);
+    invitations(1);
+    newInvitation("inv-7f3a", "", "Eichhorn Emil");
+    game.advance(kSettle);
+    ASSERT_TRUE(lobby->getMPNotification()->isVisible());
+    shoot("notice_invitation.png");
+
+    lobby->getMPNotification()->setEnemyData("Frau Haselnuss von Baumkronenhausen", "");
+    shoot("notice_long_name.png");
+    lobby->getMPNotification()->setEnemyData("", "");
+    shoot("notice_no_name.png");
 }
 
 TEST_F(HubScreenshotTest, TheCloudWarningAndTheWaitOverlay) {
