@@ -30,6 +30,33 @@ void fitLabelInto(engine::Label* label, const engine::Size& box) {
     label->setScale(scale);
 }
 
+void wrapLabelInto(engine::Label* label, const engine::Size& room, int mostLines) {
+    constexpr float kStep = 0.05f;
+    constexpr float kSmallest = 0.3f;
+    constexpr float kWordSlack = 0.99f;  // a word exactly as wide as the line may still be cut
+    if (!label || room.width <= 0.f) return;
+    const std::string text = label->getString();
+    // The widest word decides the largest scale: a line break never cuts one.
+    float widest = 0.f;
+    label->setDimensions(0.f, 0.f);
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find(' ', start), text.size());
+        if (end > start) {
+            label->setString(text.substr(start, end - start));
+            widest = std::max(widest, label->getContentSize().width);
+        }
+        start = end + 1;
+    }
+    label->setString(text);
+    float scale = widest > room.width ? kWordSlack * room.width / widest : 1.f;
+    for (; scale >= kSmallest; scale -= kStep) {
+        label->setDimensions(room.width / scale, 0.f);
+        label->setScale(scale);
+        if (label->getLineCount() <= mostLines && label->getContentSize().height * scale <= room.height) return;
+    }
+    fitLabelInto(label, room);
+}
+
 float headlineHalfWidth(const DialogBase* dialog, float dialogWidth) {
     const Button* closer = dialog ? dialog->getCloseButton() : nullptr;
     if (!closer) return dialogWidth / 2.f;

@@ -23,6 +23,11 @@ engine::Sprite* createStretchedSprite(const std::string& file, const engine::Siz
 /// Shrinks label uniformly until its text fits box; never grows it.
 void fitLabelInto(engine::Label* label, const engine::Size& box);
 
+/// The text of label on at most mostLines lines of room's width, broken only
+/// between words (blanks), at the largest scale (down from 1) that keeps it
+/// inside room.
+void wrapLabelInto(engine::Label* label, const engine::Size& room, int mostLines);
+
 /// Half the width a headline centred in the dialog (of width dialogWidth)
 /// has before it reaches the look of the dialog's close button; half the
 /// dialog's width when it has none.

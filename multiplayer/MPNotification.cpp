@@ -55,6 +55,7 @@ constexpr float kNameFontDivisor = 15.f;
 constexpr float kNameYShare = 0.33f;
 constexpr float kNameMarginShare = 0.05f;  // of the box's width, kept free at its right end and bottom
 constexpr float kFriendAloneYShare = 0.5f;
+constexpr int kNameLines = 2;
 constexpr float kErrorAvatarYShare = 0.4f;
 // The invitation face: the own squirrel left of "VS", the mystery one right of it.
 constexpr float kDuellistXShare = 1.05f;  // avatar widths from the middle
@@ -66,26 +67,6 @@ constexpr int kTextZ = 1;
 constexpr int kPlayLabelZ = 10;
 constexpr const char* kPlaceholder = "mp/icon_mulitplayer_solo.png";
 constexpr const char* kPlayPicture = "game/BG_Answer.png";
-
-/// The name on at most two lines, broken only between words, at the largest
-/// scale (down from 1) that keeps it inside room.
-void wrapName(engine::Label* label, const Size& room) {
-    constexpr int kMostLines = 2;
-    constexpr float kStep = 0.05f;
-    constexpr float kSmallest = 0.3f;
-    const std::string& text = label->getString();
-    int words = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) ++words;
-    }
-    const int lines = std::max(1, std::min(kMostLines, words));
-    for (float scale = 1.f; scale >= kSmallest; scale -= kStep) {
-        label->setDimensions(room.width / scale, 0.f);
-        label->setScale(scale);
-        if (label->getLineCount() <= lines && label->getContentSize().height * scale <= room.height) return;
-    }
-    duel::fitLabelInto(label, room);
-}
 
 }  // namespace
 
@@ -245,7 +226,7 @@ void MPNotification::setEnemyData(const std::string& name, const std::string& ic
     const float nameY = _nameLabel->getPositionY();
     const Size room(right - left, 2.f * std::min(nameY - kNameMarginShare * box.height, friendBottom - nameY));
     _nameLabel->setAlignment(engine::TextHAlignment::CENTER);
-    wrapName(_nameLabel, room);
+    duel::wrapLabelInto(_nameLabel, room, kNameLines);
 
     if (iconUrl.size() < MPPopup::kShortestIconUrl) return;
     _pictureRequest = engine::HttpClient::getPicture(iconUrl, this, [this](engine::Texture2D* picture) {

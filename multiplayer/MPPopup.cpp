@@ -110,6 +110,7 @@ constexpr float kNameFontDivisor = 15.f;   // of the invitation tile's width
 // a name has most of the card; further right a two-word name would wrap.
 constexpr float kNameX = 1.f;              // of the invitation tile's height
 constexpr float kNameBoxHeight = 0.9f;     // of the invitation tile's height
+constexpr int kNameLines = 3;
 constexpr float kNameRightMargin = 0.05f;  // of the invitation tile's width
 constexpr float kPlayerIconHeight = 0.7f;  // of the invitation tile's height
 constexpr float kPlayerIconX = 0.7f;       // of the icon's own width
@@ -610,10 +611,8 @@ void MPPopup::_updateInvitationInfo(const std::string& id, const std::string& ic
         // name wraps and, still too tall, shrinks: it stays on the card.
         const float left = usable ? _namePosition.x : kNameRightMargin * tile.width;
         const Size box(tile.width - left - kNameRightMargin * tile.width, kNameBoxHeight * tile.height);
-        _nameLabel->setScale(1.f);
-        _nameLabel->setDimensions(box.width, 0.f);
         _nameLabel->setAlignment(usable ? engine::TextHAlignment::LEFT : engine::TextHAlignment::CENTER);
-        duel::fitLabelInto(_nameLabel, box);
+        duel::wrapLabelInto(_nameLabel, box, kNameLines);
         _nameLabel->setAnchorPoint(usable ? Vec2::ANCHOR_MIDDLE_LEFT : Vec2::ANCHOR_MIDDLE);
         _nameLabel->setPosition(usable ? _namePosition : Vec2(tile.width / 2.f, tile.height / 2.f));
     }

@@ -119,6 +119,17 @@ TEST_F(NotificationTest, TheSendersPictureComesOnlyWithStatus200AndANamelessSend
     EXPECT_TRUE(placeholder->isVisible());
     EXPECT_NEAR(notice->getFriendLabel()->getPositionY(), 0.66f * boxHeight, 0.5f);
 
+    // A long name: two lines broken between its words, inside the box, under "Pfotenfreund".
+    notice->setEnemyData("Frau Haselnuss von Baumkronenhausen", "");
+    engine::Label* name = notice->getNameLabel();
+    EXPECT_EQ(name->getLineCount(), 2);
+    const engine::Rect nameBox = name->getBoundingBox();
+    const engine::Rect friendBox = notice->getFriendLabel()->getBoundingBox();
+    EXPECT_GE(nameBox.getMinX(), holder->getBoundingBox().getMaxX());
+    EXPECT_LE(nameBox.getMaxX(), notice->getSenderBox()->getContentSize().width);
+    EXPECT_GE(nameBox.getMinY(), 0.f);
+    EXPECT_LE(nameBox.getMaxY(), friendBox.getMinY());
+
     // Too short to be an address: nothing is fetched.
     const size_t asked = game.http().getRequestedUrls().size();
     notice->setEnemyData("Karla", "x:/");
