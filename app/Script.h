@@ -25,9 +25,8 @@
 //                                (rest of the line; an integer compares as its decimal)
 //   host-event MODULE EVENT DATA the host sends the game this event; DATA is the rest
 //                                of the line as written (may be empty, need not be JSON)
-//   duel-computer                a duel against the computer starts, as when a random
-//                                search finds nobody (a developer's way in until the
-//                                duel hub opens one)
+//   duel-computer                a duel against the computer starts at once, as when a
+//                                random search finds nobody
 
 #include <string>
 #include <vector>

@@ -31,6 +31,7 @@
 #include "lobby/QuizShare.h"
 #include "lobby/QuizNotifications.h"
 #include "lobby/Shop.h"
+#include "platform/MultiplayerModule.h"
 #include "platform/SoundEngine.h"
 #include "quiz/Game1OutOf4.h"
 #include "quiz/GameBase.h"
@@ -162,6 +163,9 @@ bool Lobby::init() {
     Achievements::set(Achievements::LEADER_LEVEL, User::getLevel());
     Achievements::set(Achievements::POINTS, User::getXP());
     _afterEntryChecks(questBubble);
+
+    _blockscreen = MPBlockscreen::create();
+    if (_blockscreen) addChild(_blockscreen, Metrics::kSceneOverlayZ, kBlockscreenName);
     return true;
 }
 
@@ -249,11 +253,37 @@ void Lobby::_initSocial() {
     if (_achievementView) addChild(_achievementView, kNaviZ - 1, "achievementView");
     _questView = QuestView::create();
     if (_questView) addChild(_questView, kNaviZ - 1, "questView");
+}
+
+void Lobby::_initDuelHub() {
+    // Over the share and duel buttons (added before it at the same z).
     _mpPopup = MPPopup::create();
     if (_mpPopup) {
+        // A child first: the hub's layout already asks the lobby for its duel button.
         _mpPopup->setVisible(false);
         addChild(_mpPopup, kDuelHubZ, kDuelHubName);
+        const float bottom = _navi ? _navi->getBotHeight() : 0.f;
+        const Size size(DISPLAY_WIDTH, DISPLAY_HEIGHT - bottom - (_navi ? _navi->getTopHeight() : 0.f));
+        _mpPopup->setDialogSize(size);
+        _mpPopup->setPosition(0.5f * DISPLAY_WIDTH, bottom + 0.5f * size.height);
+        _initNotification(size, _mpPopup->getPosition());
     }
+}
+
+void Lobby::_initNotification(const Size& size, const Vec2& position) {
+    _mpNotification = MPNotification::create();
+    if (!_mpNotification) return;
+    _mpNotification->setDialogSize(size);
+    _mpNotification->setPosition(position);
+    _mpNotification->setVisible(false);
+    addChild(_mpNotification, kNotificationZ, kNotificationName);
+    if (vn::MultiplayerModule::getInvitations() <= 0 || !vn::MultiplayerModule::getNewInvitation()) return;
+    // An invitation that came while no lobby ran.
+    _mpNotification->setEnemyData(vn::MultiplayerModule::getInvitationName(), vn::MultiplayerModule::getInvitationIcon());
+    scheduleOnce([this](float) {
+        vn::MultiplayerModule::setNewInvitationRead();
+        if (User::getLevel() >= MPPopup::kDuelLevel && _mpNotification && !_mpNotification->isVisible()) _mpNotification->start();
+    }, kNotificationShowDelay, kNotificationShowKey);
 }
 
 // --- entering and leaving -----------------------------------------------------------
@@ -351,7 +381,28 @@ void Lobby::redressAvatar(bool afterPurchase) {
         engine::MoveBy::create(kRedressMoveTime, Vec2(0.f, DISPLAY_HEIGHT))));
 }
 
-void Lobby::triggerMPNotification(const std::string&, const std::string&) {}
+void Lobby::triggerMPNotification(const std::string& name, const std::string& iconUrl) {
+    if (!_mpNotification) return;
+    _mpNotification->setEnemyData(name, iconUrl);
+    if (User::getLevel() < MPPopup::kDuelLevel || _mpNotification->isVisible() || visible(_mpPopup)) return;
+    if (_navi) {
+        if (ExpBar* bar = _navi->getExpBar(); bar && bar->isActive()) bar->closePreview();
+        if (_navi->isSettingsActive()) _navi->getSettingsDialog()->close();
+    }
+    _mpNotification->start();
+}
+
+void Lobby::setBlockscreenVisible(bool visible, MPBlockscreen::Type type) {
+    if (_blockscreen) {
+        if (visible) _blockscreen->open(type);
+        else _blockscreen->close();
+    }
+    if (_mpPopup) _mpPopup->setLock(visible, true);
+}
+
+void Lobby::startFreshLobby() {
+    if (Lobby* lobby = Lobby::create()) engine::Director::getInstance()->replaceScene(lobby);
+}
 
 bool Lobby::isPanelBusy() const {
     return (_achievementView && _achievementView->isActive()) || (_questView && _questView->isActive()) ||
@@ -754,14 +805,15 @@ void Lobby::_avatarTapped(const Vec2& point) {
 
 void Lobby::onKeyReleased(engine::KeyCode key, engine::Event*) {
     if (key != engine::KeyCode::KEY_BACK) return;
+    // The wait for a duel cannot be walked away from; a random search has its own close button.
+    if (visible(_blockscreen)) return;
     if (handleShareBackKey()) return;
+    if (visible(_mpNotification)) {
+        _mpNotification->close();
+        return;
+    }
     if (visible(_mpPopup)) {
-        auto* hub = dynamic_cast<DialogBase*>(static_cast<engine::Node*>(_mpPopup));
-        if (!hub) {
-            _mpPopup->setVisible(false);
-        } else if (!(hub->getCloseButton() && hub->getCloseButton()->isLocked())) {
-            hub->close();
-        }
+        if (!(_mpPopup->getCloseButton() && _mpPopup->getCloseButton()->isLocked())) _mpPopup->close();
         return;
     }
     if (_navi) {

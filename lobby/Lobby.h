@@ -6,9 +6,10 @@
 //
 // Tree: "_bgNode" (z 0, the room "lobby/BG_<background>.png" stretched to the
 // screen), "avatar" (z 70), "_navi" (z 75, bars of type "Default"),
-// "_dialogNoShop" (z 200, level 1 only), the duel hub "_mpPopup" (z 72, a
-// stand-in without a look until the duel mode exists) and the leave dialog
-// "_leaveDialog" (z 74, made on entering). Entry bubbles sit at avatar z + 1;
+// "_dialogNoShop" (z 200, level 1 only), the duel hub "_mpPopup" (z 72),
+// the leave dialog "_leaveDialog" (z 74, made on entering), the invitation
+// notice "_mpNotification" (z 75) and the duel's wait overlay "_blockscreen"
+// (z 1000). Entry bubbles sit at avatar z + 1;
 // the tutorial ones are named "tutBubble". A round's start adds the flying
 // berry "energyBerry" at navi z + 1.
 //
@@ -27,9 +28,10 @@
 // Entry checks run once in init; at most one bubble shows: EntryChecks.h
 // chooses it from the profile, LobbyEntryChecks.cpp builds it. The teaser pages and the avatar's comment are
 // bubbles of their own, reached through Hooks: until they are installed the
-// lobby shows neither. The corner buttons, the share card, the category
-// board and the duel hub's wait overlay come with their own screens; the
-// lobby keeps their slots (null) and skips them while they are missing.
+// lobby shows neither. The corner buttons, the share card and the category
+// board come with their own screens; the lobby keeps their slots (null) and
+// skips them while they are missing. The duel hub, its wait overlay and the
+// invitation notice reach the lobby as their DuelHubHost.
 //
 // Lifetime: member pointers point at children and are not owned. Main thread only.
 
@@ -46,6 +48,9 @@
 #include "foundation/LockIds.h"
 #include "foundation/Metrics.h"
 #include "foundation/NaviHost.h"
+#include "multiplayer/DuelHubHost.h"
+#include "multiplayer/MPBlockscreen.h"
+#include "multiplayer/MPNotification.h"
 #include "multiplayer/MPPopup.h"
 #include "platform/HostEventTargets.h"
 
@@ -70,7 +75,7 @@ class QuestView;
 class QuizShare;
 class Speechbubble;
 
-class Lobby : public engine::Scene, public NaviHost, public vn::LobbyTarget {
+class Lobby : public engine::Scene, public NaviHost, public vn::LobbyTarget, public DuelHubHost {
 public:
     static constexpr const char* kSceneName = "LobbyScene";
     static constexpr const char* kBackgroundKey = "background";
@@ -84,6 +89,11 @@ public:
     static constexpr const char* kNoShopDialogName = "_dialogNoShop";
     static constexpr const char* kLeaveDialogName = "_leaveDialog";
     static constexpr const char* kDuelHubName = "_mpPopup";
+    static constexpr const char* kBlockscreenName = "_blockscreen";
+    static constexpr const char* kNotificationName = "_mpNotification";
+    /// The pending invitation's notice opens this long after the lobby was built.
+    static constexpr const char* kNotificationShowKey = "mpNoteShow";
+    static constexpr float kNotificationShowDelay = 0.5f;
     static constexpr const char* kBerryName = "energyBerry";
     static constexpr const char* kTutorialBubbleName = "tutBubble";
     static constexpr const char* kNewBadgeName = "newBatch";
@@ -94,6 +104,7 @@ public:
     static constexpr int kNoShopDialogZ = 200;
     static constexpr int kDuelHubZ = kAvatarZ + 2;
     static constexpr int kLeaveDialogZ = kDuelHubZ + 2;
+    static constexpr int kNotificationZ = kDuelHubZ + 3;
 
     /// Touch priority of the lobby's listener (before the scene graph).
     static constexpr int kTouchPriority = -5;
@@ -154,8 +165,12 @@ public:
     // --- what other screens reach -------------------------------------------------
 
     Navi* getNavi() const { return _navi; }
-    /// The duel hub dialog (a stand-in without any look for now).
-    virtual MPPopup* getMPPopup() const { return _mpPopup; }
+    /// The duel hub dialog.
+    MPPopup* getMPPopup() const override { return _mpPopup; }
+    /// The duel's wait overlay (null in a hub-only lobby).
+    MPBlockscreen* getBlockscreen() const { return _blockscreen; }
+    /// The invitation notice.
+    MPNotification* getMPNotification() const { return _mpNotification; }
     /// The duel hub as the game-services and platform modules reach it: getMPPopup().
     vn::HubTarget* getDuelHub() const override { return getMPPopup(); }
     /// The bars as Navi::getNavi hands them out: the child "_navi".
@@ -172,8 +187,20 @@ public:
     /// DISPLAY_HEIGHT * 0.125 * 0.1 (Metrics::endMargin).
     static float getEndMargin();
 
-    /// Shows the notice of a new duel invitation (nothing until the notice exists).
+    /// The notice of a new duel invitation gets the sender; it opens from
+    /// level 4 on, unless it or the duel hub already shows.
     void triggerMPNotification(const std::string& name, const std::string& iconUrl) override;
+    /// visible: the wait overlay opens with type, else it closes; the duel
+    /// hub's buttons are locked with the hub's id meanwhile.
+    void setBlockscreenVisible(bool visible, MPBlockscreen::Type type) override;
+    /// A new lobby replaces this one (after a cloud save was loaded).
+    void startFreshLobby() override;
+    /// What the duel hub and its overlay use of the lobby (DuelHubHost).
+    Button* getDuelButton() const override { return _mpButton; }
+    bool openAchievementPanel() override;
+    bool waitsForInboxMatch() const override { return true; }
+    /// The squirrel and the joker tip go behind the wait overlay, or back over the hub.
+    void setCoveredByOverlay(bool covered) override;
     /// Replaces the squirrel by a fresh one at its place (idle sounds on; in
     /// its default mood when there is energy again). Nothing while a round is
     /// being started: the walk to the round must not be cut. While a re-dress
@@ -238,7 +265,7 @@ public:
     /// The pulse on the play or the shop button on (when it is not already
     /// running) or off (eased back to scale 1). Only the pulse: a slide of
     /// the bottom bar runs on.
-    void setButtonWobble(bool on);
+    void setButtonWobble(bool on) override;
     /// Starts the lobby's button pulse on target (the play, shop, quests or
     /// duel button), leaving its other actions running.
     static void startButtonPulse(engine::Node* target);
@@ -307,6 +334,8 @@ private:
     void _initAvatar();
     void _createNoShopDialog();
     void _initSocial();
+    void _initDuelHub();
+    void _initNotification(const engine::Size& size, const engine::Vec2& position);
     // Corner buttons, share card and joker tip (LobbyCorners.cpp).
     void _initSocialButtons();
     void _initShare();
@@ -383,6 +412,8 @@ private:
     Avatar* _avatar = nullptr;
     Navi* _navi = nullptr;
     MPPopup* _mpPopup = nullptr;
+    MPBlockscreen* _blockscreen = nullptr;
+    MPNotification* _mpNotification = nullptr;
     Button* _achievementButton = nullptr;
     Button* _questButton = nullptr;
     Button* _shareButton = nullptr;

@@ -14,7 +14,6 @@
 #include "engine/nodes/Sprite.h"
 #include "foundation/Avatar.h"
 #include "foundation/Button.h"
-#include "foundation/DialogBase.h"
 #include "foundation/ExpBar.h"
 #include "foundation/Globals.h"
 #include "foundation/Metrics.h"
@@ -143,6 +142,10 @@ void runSlide(engine::Node* button, engine::Action* move) {
 void setVisibleIfAny(engine::Node* node, bool visible) {
     if (node) node->setVisible(visible);
 }
+
+void setTreeGlobalZ(engine::Node* root, float z) {
+    Utils::traverseNodeDescendants(root, [z](engine::Node* node) { node->setGlobalZOrder(z); }, true, true);
+}
 }  // namespace
 
 // --- building ----------------------------------------------------------------------------
@@ -155,6 +158,7 @@ void Lobby::_initSocialButtons() {
     _mpButton = makeSocialButton(kDuelPicture, [this] { _mpButtonPress(); });
     if (!_shareButton || !_mpButton) {
         VQ_ERROR("Lobby: the share and duel buttons could not be made.");
+        _initDuelHub();
         return;
     }
     const Size share = _shareButton->getContentSize();
@@ -163,6 +167,7 @@ void Lobby::_initSocialButtons() {
     const Vec2 duelTarget(DISPLAY_WIDTH - 0.5f * duel.width - margin, shareTarget.y);
     addChild(_shareButton, kAvatarZ + 2, kShareButtonName);
     addChild(_mpButton, kAvatarZ + 2, kDuelButtonName);
+    _initDuelHub();
 
     // Both fly in from below the bottom bar, from outside their corners.
     const float startY = -0.5f * bottom;
@@ -422,15 +427,10 @@ bool Lobby::handleShareBackKey() {
 // --- duel hub ------------------------------------------------------------------------------------------
 
 void Lobby::_mpButtonPress() {
-    auto* hub = dynamic_cast<DialogBase*>(static_cast<engine::Node*>(_mpPopup));
-    if (_mpPopup && _mpPopup->isVisible()) return;
+    MPPopup* hub = _mpPopup;
+    if (!hub || hub->isVisible()) return;
     if (_navi && _navi->getExpBar() && _navi->getExpBar()->isActive()) _navi->getExpBar()->closePreview();
     vn::SoundEngine::play(kPositiveSound, false, 1.f);
-    if (!hub) {
-        // The hub has no screen yet: the press is heard and nothing opens.
-        VQ_LOG("Lobby: the duel hub is not available yet.");
-        return;
-    }
     setLocks(true);
     setButtonWobble(false);
     showBoosterHint(true);
@@ -453,6 +453,19 @@ void Lobby::_mpButtonPress() {
     });
 }
 
+void Lobby::setCoveredByOverlay(bool covered) {
+    // Over the hub while the joker tip shows, in the ordinary order otherwise.
+    const bool tip = _boosterHintBubble && _boosterHintBubble->isVisible();
+    const float z = !covered && tip ? Metrics::kOverScreenGlobalZ : Metrics::kOrdinaryGlobalZ;
+    if (_avatar) _avatar->setGlobalZOrder(z);
+    if (tip) setTreeGlobalZ(_boosterHintBubble, z);
+}
+
+bool Lobby::openAchievementPanel() {
+    showAchievements();
+    return true;
+}
+
 void Lobby::showBoosterHint(bool show) {
     if (!_avatar || !_boosterHintBubble) return;
     if (show) {
@@ -467,6 +480,8 @@ void Lobby::showBoosterHint(bool show) {
             })));
         const int pick = engine::Random::randomInt(0, static_cast<int>(std::size(kHintTexts)) - 1);
         if (engine::Label* label = _boosterHintBubble->getLabel()) label->setString(kHintPrefix + std::string(kHintTexts[pick]));
+        // Drawn with the squirrel, after it, so that its tail does not hide the tip's first words.
+        setTreeGlobalZ(_boosterHintBubble, Metrics::kOverScreenGlobalZ);
         _boosterHintBubble->runAction(engine::Sequence::create(engine::FadeOut::create(0.f), engine::Show::create(),
                                                                engine::FadeIn::create(kHintFadeTime)));
         return;
@@ -479,7 +494,10 @@ void Lobby::showBoosterHint(bool show) {
             _avatar->setGlobalZOrder(Metrics::kOrdinaryGlobalZ);
             _avatar->setScale(_avatar->getDefaultScale());
             _avatar->setPosition(_avatar->getDefaultPosition());
-            if (_boosterHintBubble) _boosterHintBubble->setVisible(false);
+            if (_boosterHintBubble) {
+                _boosterHintBubble->setVisible(false);
+                setTreeGlobalZ(_boosterHintBubble, Metrics::kOrdinaryGlobalZ);
+            }
             const int energy = User::getEnergy();
             if (energy > 0 && energy == User::getMaxEnergy()) {
                 _avatar->setPositiveState();

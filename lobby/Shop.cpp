@@ -97,6 +97,8 @@ bool Shop::init() {
         _mpPopup->setVisible(false);
         addChild(_mpPopup, kDuelHubZ, kDuelHubName);
     }
+    _blockscreen = MPBlockscreen::create();
+    if (_blockscreen) addChild(_blockscreen, kBlockscreenZ, kBlockscreenName);
     return true;
 }
 
@@ -323,7 +325,7 @@ void Shop::_initDuelHub() {
     const float top = _navi ? _navi->getTopHeight() : 0.f;
     const float bottom = _navi ? _navi->getBotHeight() : 0.f;
     const Size size(DISPLAY_WIDTH, DISPLAY_HEIGHT - bottom - top);
-    if (auto* dialog = dynamic_cast<DialogBase*>(static_cast<Node*>(_mpPopup))) dialog->setDialogSize(size);
+    _mpPopup->setDialogSize(size);
     _mpPopup->setPosition(0.5f * DISPLAY_WIDTH, bottom + 0.5f * size.height);
     _mpPopup->setVisible(false);
 }
@@ -465,16 +467,15 @@ void Shop::hideQuests() {
 vn::HubTarget* Shop::getDuelHub() const { return dynamic_cast<vn::HubTarget*>(getChildByName(kDuelHubName)); }
 
 void Shop::openMPPopup() {
-    auto* hub = dynamic_cast<DialogBase*>(static_cast<Node*>(_mpPopup));
-    if (!hub) {
-        VQ_LOG("Shop: the duel hub cannot be opened yet");
-        return;
-    }
-    if (!hub->isVisible()) hub->reset();
+    if (_mpPopup && !_mpPopup->isVisible()) _mpPopup->reset();
 }
 
-void Shop::setBlockscreenVisible(bool visible) {
-    if (auto* hub = dynamic_cast<DialogBase*>(static_cast<Node*>(_mpPopup))) hub->setLock(visible, true);
+void Shop::setBlockscreenVisible(bool visible, MPBlockscreen::Type type) {
+    if (_blockscreen) {
+        if (visible) _blockscreen->open(type);
+        else _blockscreen->close();
+    }
+    if (_mpPopup) _mpPopup->setLock(visible, true);
 }
 
 void Shop::unlockItems() {

@@ -10,7 +10,8 @@
 //
 // Tree: "bg" (z -2, the room picture), "_scrollLayer" (z -1, the rows, tag and
 // z = list position), "_mpPopup" (z 1, the duel hub), "_navi" (z 3),
-// "_shopDialog" (z 4), the quest list (z 2), the share card (z 1000). The
+// "_shopDialog" (z 4), the quest list (z 2), the duel's wait overlay
+// "_blockscreen" (z 999), the share card (z 1000). The
 // first-visit guide adds "tutAv" (z 4) and "tutBubble" (z 3); the reward
 // tutorial adds the dimmers "faderTop" and "faderBot" (z 3).
 //
@@ -35,6 +36,7 @@
 #include "foundation/LockIds.h"
 #include "foundation/Metrics.h"
 #include "foundation/NaviHost.h"
+#include "multiplayer/DuelHubHost.h"
 #include "platform/HostEventTargets.h"
 
 namespace engine {
@@ -50,10 +52,11 @@ class ScrollLayer;
 class ShopDialog;
 class ShopItem;
 
-class Shop : public engine::Scene, public NaviHost, public vn::ShopTarget {
+class Shop : public engine::Scene, public NaviHost, public vn::ShopTarget, public DuelHubHost {
 public:
     static constexpr const char* kSceneName = "ShopScene";
     static constexpr const char* kDuelHubName = "_mpPopup";
+    static constexpr const char* kBlockscreenName = "_blockscreen";
     static constexpr const char* kScrollLayerName = "_scrollLayer";
     static constexpr const char* kDialogName = "_shopDialog";
     static constexpr const char* kBackgroundName = "bg";
@@ -67,6 +70,7 @@ public:
     static constexpr int kDuelHubZ = 1;
     static constexpr int kNaviZ = 3;
     static constexpr int kDialogZ = 4;
+    static constexpr int kBlockscreenZ = 999;
     static constexpr int kShareZ = Metrics::kSceneOverlayZ;
 
     /// Lock ids: the screen's own, and the reward tutorial's on every other row.
@@ -109,8 +113,11 @@ public:
     void showQuests();
     void hideQuests();
     void openMPPopup();
-    /// Locks (true) or frees the duel hub's buttons while it waits.
-    void setBlockscreenVisible(bool visible);
+    /// visible: the wait overlay opens with type, else it closes; the duel
+    /// hub's buttons are locked with the hub's id meanwhile.
+    void setBlockscreenVisible(bool visible, MPBlockscreen::Type type) override;
+    /// A cloud save replaced the profile: back to a new lobby.
+    void startFreshLobby() override { backToLobby(); }
     /// Ends the reward tutorial.
     void unlockItems();
     /// Ends the first-visit guide.
@@ -132,7 +139,8 @@ public:
     ShopDialog* getDialog() const { return _dialog; }
     QuestView* getQuestView() const { return _questView; }
     QuizShare* getShare() const { return _share; }
-    MPPopup* getMPPopup() const { return _mpPopup; }
+    MPPopup* getMPPopup() const override { return _mpPopup; }
+    MPBlockscreen* getBlockscreen() const { return _blockscreen; }
 
     /// The bars (child "_navi") and the duel hub (child "_mpPopup") as the
     /// bars and the game-services module find them.
@@ -175,6 +183,7 @@ private:
     float _scrollableHeight = 0.f;
     float _rowHeight = 0.f;
     MPPopup* _mpPopup = nullptr;      // child
+    MPBlockscreen* _blockscreen = nullptr;  // child
     QuizShare* _share = nullptr;      // child
     QuestView* _questView = nullptr;  // child
     ScrollLayer* _scroller = nullptr;  // child

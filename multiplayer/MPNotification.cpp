@@ -1,23 +1,38 @@
 #include "multiplayer/MPNotification.h"
 
+#include <algorithm>
+
+#include "engine/base/Log.h"
 #include "engine/core/EventListenerTouch.h"
+#include "engine/net/HttpClient.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Scale9Sprite.h"
+#include "engine/nodes/Sprite.h"
 #include "foundation/Avatar.h"
 #include "foundation/Button.h"
 #include "foundation/Globals.h"
+#include "foundation/Navi.h"
+#include "foundation/User.h"
 #include "foundation/Utils.h"
+#include "multiplayer/DuelHubHost.h"
+#include "multiplayer/DuelLayout.h"
+#include "multiplayer/MPBlockscreen.h"
+#include "multiplayer/MPPopup.h"
 #include "multiplayer/MultiplayerGame.h"
+#include "platform/MultiplayerModule.h"
 
 using engine::Node;
 using engine::Size;
 using engine::Vec2;
 
 namespace {
+// The notice's background keeps this share of the screen width per picture height.
+constexpr float kBackgroundCornerShare = 0.1f;
 constexpr float kAvatarHeightShare = 0.275f;
 constexpr float kHeadlineFontDivisor = 14.5f;
 constexpr float kHeadlineYShare = 0.9f;
+constexpr float kHeadlineRoomShare = 0.95f;  // of the room beside the close button
 constexpr float kErrorHeadlineScale = 1.4f;
 constexpr float kBodyFontDivisor = 11.f;
 constexpr float kBodyBoxShare = 0.85f;
@@ -38,12 +53,21 @@ constexpr float kFriendFontDivisor = 12.f;
 constexpr float kFriendYShare = 0.66f;
 constexpr float kNameFontDivisor = 15.f;
 constexpr float kNameYShare = 0.33f;
+constexpr float kNameMarginShare = 0.05f;  // of the box's width, kept free at its right end and bottom
+constexpr float kFriendAloneYShare = 0.5f;
+constexpr int kNameLines = 2;
 constexpr float kErrorAvatarYShare = 0.4f;
+// The invitation face: the own squirrel left of "VS", the mystery one right of it.
+constexpr float kDuellistXShare = 1.05f;  // avatar widths from the middle
+constexpr float kDuellistYShare = 0.575f;
+constexpr int kPlayerIconZ = 5;
+constexpr const char* kMysteryPicture = "mp/mystery.png";
 constexpr int kAvatarAboveBackground = 3;
 constexpr int kTextZ = 1;
 constexpr int kPlayLabelZ = 10;
 constexpr const char* kPlaceholder = "mp/icon_mulitplayer_solo.png";
 constexpr const char* kPlayPicture = "game/BG_Answer.png";
+
 }  // namespace
 
 MPNotification* MPNotification::create() {
@@ -57,6 +81,9 @@ void MPNotification::_initDialog() {
 
 void MPNotification::_initContent() {
     DialogBase::_initContent();
+    // Smaller corners than the hub's; setDialogSize sizes the nine-slice through this scale.
+    const float pictureHeight = _backgroundSprite ? _backgroundSprite->getContentSize().height : 0.f;
+    if (pictureHeight > 0.f) _backgroundSprite->setScale(kBackgroundCornerShare * DISPLAY_WIDTH / pictureHeight);
     _avatar = Avatar::createUserAvatar();
     if (!_avatar) return;
     _avatar->setVisible(false);
@@ -94,8 +121,7 @@ void MPNotification::_initAfterDialogSize() {
             label->setPosition(Vec2(play.width / 2.f, kPlayLabelYShare * play.height));
             content->addChild(label, kPlayLabelZ, "label");
         }
-        // The invitation face's button; the duel hub gives it its press.
-        _playButton = Button::create(nullptr, content, Button::PressBehaviour{Button::PRESS_SCALE, 0.1f, 1.15f, nullptr},
+        _playButton = Button::create([this] { startMatch(); }, content, Button::PressBehaviour{Button::PRESS_SCALE, 0.1f, 1.15f, nullptr},
                                      kPlayPriority);
     }
     if (_playButton) {
@@ -114,31 +140,131 @@ void MPNotification::_initAfterDialogSize() {
     _pictureHolder->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     _pictureHolder->setContentSize(Size(holder, holder));
     _pictureHolder->setPosition(Vec2(kHolderShare * box.height, 0.5f * box.height));
-    if (Node* placeholder = Utils::createNodeWithSprite(kPlaceholder, Size(holder, 0.f), Vec2::ANCHOR_MIDDLE)) {
-        placeholder->setPosition(Vec2(holder / 2.f, holder / 2.f));
-        _pictureHolder->addChild(placeholder, 0, "placeholder");
+    _placeholder = Utils::createNodeWithSprite(kPlaceholder, Size(holder, 0.f), Vec2::ANCHOR_MIDDLE);
+    if (_placeholder) {
+        _placeholder->setPosition(Vec2(holder / 2.f, holder / 2.f));
+        _pictureHolder->addChild(_placeholder, 0, "placeholder");
     }
     _senderBox->addChild(_pictureHolder, 1, "pictureHolder");
     _friendLabel = Utils::createLabel(kFriendText, box.width / kFriendFontDivisor);
     _nameLabel = Utils::createLabel("Name", box.width / kNameFontDivisor);
     if (_friendLabel && _nameLabel) {
-        const float x = _pictureHolder->getPositionX() + holder;
+        // Both labels centred on one line down the white room right of the
+        // picture, "Pfotenfreund" short of the box's end however wide the font draws it.
+        const float left = _pictureHolder->getPositionX() + holder / 2.f;
+        const float right = (1.f - kNameMarginShare) * box.width;
         _friendLabel->setColor(Color3B::BLACK);
         _friendLabel->setAlignment(TextHAlignment::LEFT);
         _friendLabel->setAnchorPoint(Vec2::ANCHOR_MIDDLE_LEFT);
-        _friendLabel->setPosition(Vec2(x, kFriendYShare * box.height));
+        duel::fitLabelInto(_friendLabel, Size(right - left, box.height));
+        const float centre = (left + right) / 2.f;
+        _friendLabel->setPosition(Vec2(centre - Utils::getScaledSizeOfNode(_friendLabel).width / 2.f,
+                                       kFriendYShare * box.height));
         _nameLabel->setColor(Color3B::BLACK);
-        _nameLabel->setPosition(Vec2(x + _friendLabel->getContentSize().width / 2.f, kNameYShare * box.height));
+        _nameLabel->setPosition(Vec2(centre, kNameYShare * box.height));
         _senderBox->addChild(_friendLabel, 1, "friend");
         _senderBox->addChild(_nameLabel, 1, "name");
     }
     _senderBox->setPosition(Vec2(dw / 2.f, kBoxYShare * dh));
     addChild(_senderBox, textZ, kSenderBoxName);
+
+    // The unknown opponent of the invitation face: as tall as the own squirrel.
+    const float avatarHeight = _avatar ? _avatar->getAvatarSize().height : 0.f;
+    _mystery = Utils::createNodeWithSprite(kMysteryPicture, Size(0.f, avatarHeight > 0.f ? avatarHeight : box.height),
+                                           Vec2::ANCHOR_MIDDLE);
+    if (_mystery) {
+        duel::addMysteryMark(_mystery);
+        _mystery->setVisible(false);
+        addChild(_mystery, textZ, kMysteryName);
+    }
 }
 
 void MPNotification::onEnter() {
     DialogBase::onEnter();
     if (dynamic_cast<MultiplayerGame*>(getScene())) _showErrorFace();
+    else if (dynamic_cast<DuelHubHost*>(getScene())) _showInvitationFace();
+}
+
+void MPNotification::_showInvitationFace() {
+    if (!_headline) return;
+    const float dw = _dialogSize.width;
+    const float dh = _dialogSize.height;
+    const float offset = kDuellistXShare * (_avatar ? _avatar->getAvatarSize().width : 0.f);
+    _vs->setVisible(true);
+    if (_avatar) {
+        _avatar->setPosition(Vec2(dw / 2.f - offset, kDuellistYShare * dh));
+        _avatar->setVisible(true);
+    }
+    if (_mystery) {
+        _mystery->setPosition(Vec2(dw / 2.f + offset, kDuellistYShare * dh + _mystery->getContentSize().height / 2.f));
+        _mystery->setVisible(true);
+    }
+    _headline->setString(kInvitationHeadline);
+    // Between the dialog's edge and its close button.
+    _headline->setScale(1.f);
+    duel::fitLabelInto(_headline, Size(2.f * kHeadlineRoomShare * duel::headlineHalfWidth(this, dw), dh));
+    _body->setString("");
+    if (_playButton) _playButton->setVisible(true);
+}
+
+void MPNotification::setEnemyData(const std::string& name, const std::string& iconUrl) {
+    if (!_pictureHolder || !_nameLabel || !_friendLabel) return;
+    engine::HttpClient::cancel(_pictureRequest);
+    _pictureRequest = engine::HttpClient::INVALID_REQUEST;
+    _pictureHolder->removeChildByName(kPlayerIconName);
+    if (_placeholder) _placeholder->setVisible(true);
+
+    // A nameless sender: "Pfotenfreund" alone, in the middle of the box.
+    const Size box = _senderBox->getContentSize();
+    _friendLabel->setPositionY((name.empty() ? kFriendAloneYShare : kFriendYShare) * box.height);
+    _nameLabel->setString(name);
+    // Under "Pfotenfreund", inside the box: a long name wraps first and,
+    // still too tall, shrinks.
+    const float left = _pictureHolder->getPositionX() + _pictureHolder->getContentSize().width / 2.f;
+    const float right = (1.f - kNameMarginShare) * box.width;
+    const float friendBottom = kFriendYShare * box.height - Utils::getScaledSizeOfNode(_friendLabel).height / 2.f;
+    const float nameY = _nameLabel->getPositionY();
+    const Size room(right - left, 2.f * std::min(nameY - kNameMarginShare * box.height, friendBottom - nameY));
+    _nameLabel->setAlignment(engine::TextHAlignment::CENTER);
+    duel::wrapLabelInto(_nameLabel, room, kNameLines);
+
+    if (iconUrl.size() < MPPopup::kShortestIconUrl) return;
+    _pictureRequest = engine::HttpClient::getPicture(iconUrl, this, [this](engine::Texture2D* picture) {
+        _pictureRequest = engine::HttpClient::INVALID_REQUEST;
+        if (!picture) {
+            VQ_LOG("Invitation notice: no picture came for the sender; the placeholder stays.");
+            return;
+        }
+        engine::Sprite* sprite = engine::Sprite::createWithTexture(picture);
+        if (!sprite) return;
+        const Size holder = _pictureHolder->getContentSize();
+        const float width = sprite->getContentSize().width;
+        if (width > 0.f) sprite->setScale(holder.width / width);
+        sprite->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+        sprite->setPosition(Vec2(holder.width / 2.f, holder.height / 2.f));
+        if (_placeholder) _placeholder->setVisible(false);
+        _pictureHolder->addChild(sprite, kPlayerIconZ, kPlayerIconName);
+    });
+}
+
+void MPNotification::startMatch() {
+    if (User::getEnergy() < 1) {
+        Node* parent = getParent();
+        if (!parent) return;
+        if (auto* navi = parent->getChildByName<Navi>(Navi::kNaviName)) navi->addEnergy();
+        close();
+        return;
+    }
+    // The same rule as the hub's accept button: a shorter id names no invitation the services could open.
+    const std::string id = vn::MultiplayerModule::getInvitationId();
+    if (id.size() <= MPPopup::kShortestInvitationId) {
+        VQ_WARN("Invitation notice: the invitation has no usable id; nothing is accepted.");
+        close();
+        return;
+    }
+    vn::MultiplayerModule::startMatch(id);
+    if (auto* host = dynamic_cast<DuelHubHost*>(getScene())) host->setBlockscreenVisible(true, MPBlockscreen::WAIT_FOR_MATCH);
+    close();
 }
 
 void MPNotification::_showErrorFace() {

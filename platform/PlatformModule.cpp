@@ -71,9 +71,12 @@ void PlatformModule::onPlatformEvent(const std::string& event, const std::string
         HostEventData json(MODULE_KEY, event, data);
         std::string connected;
         if (!json.getString("connected", connected)) return;
-        auto* lobby = dynamic_cast<LobbyTarget*>(runningScene());
-        if (!lobby) return;
-        if (HubTarget* hub = lobby->getDuelHub()) hub->setNetworkState(connected == kOnlineText);
+        // The shop's hub needs it as much as the lobby's: without it, its login tile never logs in.
+        engine::Scene* scene = runningScene();
+        HubTarget* hub = nullptr;
+        if (auto* lobby = dynamic_cast<LobbyTarget*>(scene)) hub = lobby->getDuelHub();
+        else if (auto* shop = dynamic_cast<ShopTarget*>(scene)) hub = shop->getDuelHub();
+        if (hub) hub->setNetworkState(connected == kOnlineText);
     }
 }
 

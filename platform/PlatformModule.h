@@ -8,8 +8,9 @@
 // Two host events come back:
 //   "onRated" {"rating": whole number or decimal text} -> the running round's
 //                                            saveRating (a RatingTarget: GameBase)
-//   "connectionState" {"connected": text} -> the running lobby's duel hub (a
-//                                            LobbyTarget), online when the text
+//   "connectionState" {"connected": text} -> the duel hub of the running lobby
+//                                            (a LobbyTarget) or shop (a
+//                                            ShopTarget), online when the text
 //                                            is "connected"
 // The scenes are found by a type test against HostEventTargets.h.
 // Bad event data is logged and dropped. Static members only; main thread.

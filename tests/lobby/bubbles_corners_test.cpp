@@ -1,12 +1,13 @@
 // The lobby's corner buttons: which show at which level, the duel button's
 // mail badge, sliding out and in, the two panels with the play button as
-// their back button, the share card and the duel button while the hub has
-// no screen of its own.
+// their back button, the share card, and the duel button opening the hub
+// with the joker tip.
 
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "foundation/Metrics.h"
 #include "lobby/AchievementView.h"
 #include "lobby/LeaveGameDialog.h"
 #include "lobby/QuestView.h"
@@ -154,13 +155,26 @@ TEST_F(CornerTest, TheShareButtonOpensTheCardAndTheBackKeyClosesIt) {
     EXPECT_FALSE(lobby->isSocialHidden());
 }
 
-TEST_F(CornerTest, TheDuelButtonOpensNothingWhileTheHubHasNoScreen) {
+TEST_F(CornerTest, TheDuelButtonOpensTheHubWithTheJokerTipAndItsCloseGivesTheLobbyBack) {
     Lobby* lobby = quietLobby(5);
+    Speechbubble* tip = lobby->getBoosterHintBubble();
+    ASSERT_NE(tip, nullptr);
     game.tap(touchCentreOf(lobby->getMPButton()));
     game.advance(1.0);
-    EXPECT_FALSE(lobby->getMPPopup()->isVisible());
-    EXPECT_FALSE(lobby->getNavi()->getGameButton()->isLocked()) << "the lobby stays usable";
+    MPPopup* hub = lobby->getMPPopup();
+    ASSERT_TRUE(hub->isVisible());
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_TRUE(lobby->getMPButton()->isLockedBy(Lobby::kLockId));
+    EXPECT_TRUE(lobby->getNavi()->getGameButton()->isLocked());
+    EXPECT_EQ(lobby->getAvatar()->getGlobalZOrder(), Metrics::kOverScreenGlobalZ) << "the squirrel peeks over the hub";
+
+    game.tap(touchCentreOf(hub->getCloseButton()));
+    game.advance(1.0);
+    EXPECT_FALSE(hub->isVisible());
+    EXPECT_FALSE(tip->isVisible());
+    EXPECT_FALSE(lobby->getNavi()->getGameButton()->isLocked()) << "the lobby is usable again";
     EXPECT_FALSE(lobby->getMPButton()->isLocked());
+    EXPECT_EQ(lobby->getAvatar()->getGlobalZOrder(), Metrics::kOrdinaryGlobalZ);
 }
 
 }  // namespace

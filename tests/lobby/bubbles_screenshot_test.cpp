@@ -42,6 +42,8 @@ TEST_F(BubblesScreenshotTest, CornerButtonsWithTheMailBadge) {
     // The mail badge shows only to a player logged in to the game services.
     vn::MultiplayerModule::onPlatformEvent("onReceivedLoginState", "{\"state\":\"success\"}");
     vn::MultiplayerModule::onPlatformEvent("onReceivedInvitationCount", "{\"count\":2}");
+    // Seen already: no invitation notice over the corners.
+    vn::MultiplayerModule::setNewInvitationRead();
     showLobby();
     game.advance(2.0);
     ASSERT_TRUE(vn::MultiplayerModule::isConnected());

@@ -10,6 +10,7 @@
 #include "foundation/ShopConfig.h"
 #include "lobby/CategoryProgress.h"
 #include "lobby/QuizShare.h"
+#include "multiplayer/MPPopup.h"
 #include "tests/support/KillSteps.h"
 #include "tests/support/engine/LogCapture.h"
 
@@ -220,6 +221,7 @@ TEST_F(ShopBuyTest, ALockedDuelRewardSendsToTheDuelsAndGivesNothing) {
     EXPECT_TRUE(dialog->getDuelIcon()->isVisible());
     game.advance(0.3);
     EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(shop->getMPPopup()->isVisible()) << "the shop's duel hub, where the duels are";
     EXPECT_EQ(savedInt("shopitem_27"), -12345);
 }
 

@@ -82,6 +82,8 @@ TEST_F(HostEventsTest, MalformedEventsAreDroppedWithALineAndTheGameGoesOn) {
     const std::string script = "wait 1.5\nexpect-scene StartScene\ntap @realbutton\nwait 2\nexpect-scene Lobby\n" +
                                sendAll(kLobbyEvents) +
                                "wait 0.5\nexpect-scene Lobby\nexpect-store energy 7\nexpect-store coins 523\n"
+                               // The invitation with the huge name is a real one: its notice shows and closes.
+                               "expect-node _mpNotification\nback\nwait 0.5\nexpect-no-node _mpNotification\n"
                                "tap _navi/_gameNode\nwait 2.5\nexpect-store energy 6\n" +
                                sendAll(kRoundEvents) + "wait 1\nexpect-store energy 6\nquit\n";
     const RunResult run = playText("host_events.script", script);
