@@ -31,7 +31,7 @@ TEST_F(PlayThroughTest, TheHubLogsInARandomSearchEndsInComputerDuelsOfBothModesA
     play(run, "duel_hub.script");
     expectShots(run, {"01_hub_logged_out.png", "02_hub_logged_in.png", "03_wait.png", "04_quiz_start.png",
                       "05_quiz_result.png", "06_top_answer_start.png", "07_top_answer_result.png",
-                      "08_buttons.png"});
+                      "08_buttons.png", "09_lobby.png"});
 
     // Two berries for two duels, one back for the win; 1 + 5 experience points; 3 coins for the win.
     EXPECT_EQ(saved(run, "energy"), 9);
