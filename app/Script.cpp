@@ -91,6 +91,27 @@ std::string parseLine(const std::string& line, ScriptCommand& cmd) {
         if (!parseNumber(rest.substr(cut + 1), cmd.seconds) || cmd.seconds < 0.f) return "wait-for needs seconds >= 0";
         return "";
     }
+    if (name == "wait-file") {
+        cmd.kind = Kind::WaitFile;
+        const size_t cut = rest.find_last_of(kBlanks);
+        if (cut == std::string::npos) return "wait-file needs a file and seconds";
+        cmd.argument = trim(rest.substr(0, cut));
+        if (!parseNumber(rest.substr(cut + 1), cmd.seconds) || cmd.seconds < 0.f) return "wait-file needs seconds >= 0";
+        return "";
+    }
+    if (name == "touch") {
+        cmd.kind = Kind::Touch;
+        cmd.argument = rest;
+        if (rest.empty()) return "touch needs a file name";
+        return "";
+    }
+    if (name == "pace") {
+        cmd.kind = Kind::Pace;
+        if (auto e = needArgs(1); !e.empty()) return e;
+        cmd.argument = words[1];
+        if (cmd.argument != "real" && cmd.argument != "fast") return "pace is real or fast";
+        return "";
+    }
     if (name == "tap") {
         if (args == 2 && parseNumber(words[1], cmd.x1) && parseNumber(words[2], cmd.y1)) {
             cmd.kind = Kind::TapPoint;
