@@ -7,6 +7,8 @@
 //   wait-for @NAME|PATH SECONDS  let the game run until that node is there and
 //                                visible (checked before every frame), at most
 //                                SECONDS; for what a worker thread finishes
+//   wait-gone @NAME|PATH SECONDS the opposite: until no visible node of that name (or
+//                                at that path) is left, at most SECONDS
 //   tap X Y                      touch down, one frame, touch up
 //   tap @NAME                    the first visible node of that name (pre-order), at its centre
 //   tap PATH                     names from the running scene down, joined by "/"
@@ -43,7 +45,7 @@
 namespace app {
 
 struct ScriptCommand {
-    enum class Kind { Wait, WaitFor, TapPoint, TapNode, Drag, Back, Background, Foreground, Shot, Dump,
+    enum class Kind { Wait, WaitFor, WaitGone, TapPoint, TapNode, Drag, Back, Background, Foreground, Shot, Dump,
                       ExpectScene, ExpectNode, ExpectNoNode, ExpectText, ExpectStore, HostEvent, DuelComputer,
                       WaitFile, Touch, Pace, Quit };
 

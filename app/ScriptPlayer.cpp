@@ -81,18 +81,21 @@ void ScriptPlayer::beforeFrame(float dt) {
         if (_elapsed + kTimeEpsilon < _current->seconds) return;
         _phase = Phase::Idle;
         break;
-    case Phase::WaitingForNode:
+    case Phase::WaitingForNode: {
         _elapsed += dt;
-        if (_nodeShows(_current->argument)) {
+        const bool wantShown = _current->kind == Kind::WaitFor;
+        if (_nodeShows(_current->argument) == wantShown) {
             _phase = Phase::Idle;
             break;
         }
         if (_elapsed + kTimeEpsilon >= _current->seconds) {
             char limit[32];
             std::snprintf(limit, sizeof limit, "%g", static_cast<double>(_current->seconds));
-            _fail(*_current, "node '" + _current->argument + "' did not show within " + limit + " s");
+            _fail(*_current, "node '" + _current->argument + (wantShown ? "' did not show" : "' did not go") +
+                                 " within " + limit + " s");
         }
         return;
+    }
     case Phase::WaitingForFile: {
         std::error_code ec;
         if (std::filesystem::exists(_current->argument, ec)) {
@@ -151,8 +154,9 @@ bool ScriptPlayer::_start(const ScriptCommand& cmd) {
         _phase = Phase::Waiting;
         return false;
     case Kind::WaitFor:
+    case Kind::WaitGone:
         _elapsed = 0.0;
-        if (_nodeShows(cmd.argument)) return true;
+        if (_nodeShows(cmd.argument) == (cmd.kind == Kind::WaitFor)) return true;
         _phase = Phase::WaitingForNode;
         return false;
     case Kind::TapPoint:

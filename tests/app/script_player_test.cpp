@@ -240,6 +240,7 @@ TEST(ScriptParse, EveryBadLineIsReportedWithItsNumber) {
         {"wait-for @popup", "wait-for needs"},
         {"wait-for @popup soon", "seconds"},
         {"wait-for 3", "wait-for needs"},
+        {"wait-gone @popup", "wait-gone needs"},
         {"wait-file flag", "wait-file needs a file and seconds"},
         {"wait-file flag soon", "seconds"},
         {"touch", "touch needs a file name"},
@@ -433,6 +434,21 @@ TEST_F(ScriptPlayerTest, WaitForRunsFramesUntilTheNodeShowsOrTheLimit) {
     EXPECT_NE(missing.getFailure().find("line 1"), std::string::npos) << missing.getFailure();
     EXPECT_NE(missing.getFailure().find("node 'box/inner' did not show within 0.25 s"), std::string::npos)
         << missing.getFailure();
+}
+
+TEST_F(ScriptPlayerTest, WaitGoneRunsFramesUntilTheNodeIsHiddenOrTheLimit) {
+    Node* button = Director::getInstance()->getRunningScene()->getChildByName("menu")->getChildByName("play");
+    ASSERT_NE(button, nullptr);
+    button->scheduleOnce([button](float) { button->setVisible(false); }, 0.5f, "hide");
+    const double start = Clock::frameTime();
+    const ScriptPlayer gone = play("wait-gone menu/play 3\nexpect-no-node @play\n");
+    EXPECT_EQ(gone.getState(), ScriptPlayer::State::Finished) << gone.getFailure();
+    EXPECT_NEAR(Clock::frameTime() - start, 0.5, 3 * kFrame);
+
+    const ScriptPlayer staying = play("wait-gone @title 0.25\nquit\n");
+    EXPECT_EQ(staying.getState(), ScriptPlayer::State::Failed);
+    EXPECT_NE(staying.getFailure().find("node '@title' did not go within 0.25 s"), std::string::npos)
+        << staying.getFailure();
 }
 
 TEST_F(ScriptPlayerTest, WaitFileWaitsInRealTimeForAFileAnotherProcessMakes) {
