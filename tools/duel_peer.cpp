@@ -48,6 +48,10 @@
 #include "host/DesktopHost.h"
 #include "host/GameServicesBackend.h"
 #include "host/RedisAddress.h"
+#include "host/RedisConnection.h"
+#include "host/RedisGameServices.h"
+#include "host/RedisInbox.h"
+#include "host/RedisKeys.h"
 #include "platform/JsonEscape.h"
 #include "quiz/QuizContent.h"
 #include "tools/duelpeer/DuelPeer.h"
@@ -107,6 +111,7 @@ struct Settings {
     int mode = -1;
     std::string rematch = "no";
     double leaveAfterMatch = -1.0;
+    bool pastHost = false;
     double idleExit = 30.0;
     double timeout = 600.0;
     uint32_t seed = static_cast<uint32_t>(::getpid());
@@ -146,6 +151,9 @@ void usage(const char* program) {
                  "    --rematch R              no | accept (presses after the game asked) | ask (asks for one)\n"
                  "    --leave-after-match S    S seconds after a match is over (and no rematch began), presses\n"
                  "                             \"Übersicht\": \"leavingGame\", then 2 s later closes the room\n"
+                 "    --past-host              writes its duel messages straight into the opponent's inbox in\n"
+                 "                             Redis, past its own host's checks, as a program that is no copy\n"
+                 "                             of the game could (what the opponent's host lets through is its own)\n"
                  "  the run:\n"
                  "    --writable DIR           its folder: device key, host journal (default: a temporary one,\n"
                  "                             removed at the end; a name stays with the folder that claimed it)\n"
@@ -270,6 +278,8 @@ bool parseArguments(int argc, char** argv, Settings& s, std::string& error) {
         } else if (arg == "--seed") {
             if (!number(n)) return false;
             s.seed = static_cast<uint32_t>(n);
+        } else if (arg == "--past-host") {
+            s.pastHost = true;
         } else if (arg == "--verbose") {
             s.verbose = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -374,6 +384,8 @@ private:
     void _command(const std::string& method, const std::string& data = "") {
         _host->handleCommand(vqhost::GameServicesBackend::MODULE_KEY, method, data);
     }
+    /// A duel message: through the host, or past it (--past-host).
+    void _sendMessage(const std::string& msg, const std::string& data);
     void _onEvent(const vqhost::HostEvent& event);
     void _findOpponent();
     void _step();
@@ -382,6 +394,8 @@ private:
     double _start;
     std::unique_ptr<vqhost::DesktopHost> _host;
     std::unique_ptr<DuelPeer> _peer;
+    vqhost::RedisAddress _address;
+    std::unique_ptr<vqhost::redis::RedisConnection> _pastHostLink;
     std::mutex _mutex;
     std::deque<vqhost::HostEvent> _events;
 
@@ -402,6 +416,38 @@ private:
     double _overAt = 0.0;
     double _closeAt = -1.0;
 };
+
+void PeerProgram::_sendMessage(const std::string& msg, const std::string& data) {
+    if (!_s.pastHost) {
+        _command("sendMessage", DuelPeer::wireText(msg, data));
+        return;
+    }
+    auto* services = dynamic_cast<vqhost::RedisGameServices*>(&_host->gameServices());
+    const std::string room = services ? services->roomId() : "";
+    const std::string opponent = services ? services->opponentId() : "";
+    if (room.empty() || opponent.empty()) return;
+    if (!_pastHostLink) {
+        std::string why;
+        vqhost::redis::RedisConnection::Options options;
+        options.password = _host->config().redisPassword;
+        _pastHostLink = vqhost::redis::RedisConnection::open(_address.host, _address.port, options, why);
+        if (!_pastHostLink) {
+            _say("no connection of its own to Redis: " + why);
+            return;
+        }
+    }
+    // The entry the opponent's host reads, exactly as a host writes it, with whatever it carries.
+    vqhost::redis::InboxEntry entry;
+    entry.kind = vqhost::redis::InboxEntry::Kind::Message;
+    entry.room = room;
+    entry.from = services->playerId();
+    entry.msg = msg;
+    entry.data = data;
+    const vqhost::redis::RedisKeys keys(_address.prefix);
+    if (!_pastHostLink->command(entry.xadd(keys.inbox(opponent), vqhost::RedisGameServices::INBOX_LENGTH)).exists()) {
+        _pastHostLink.reset();
+    }
+}
 
 void PeerProgram::_findOpponent() {
     if (_asked || _inRoom || _leftRoom) return;
@@ -535,20 +581,20 @@ int PeerProgram::run() {
     if (!_s.inviteName.empty()) options.config.apply("invite=" + _s.inviteName);
     options.answerMode = vqhost::DesktopHost::AnswerMode::WorkerThread;
     options.printToConsole = _s.verbose;
-    vqhost::RedisAddress address;
     std::string why;
-    if (!vqhost::RedisAddress::parse(_s.services, address, why)) {
+    if (!vqhost::RedisAddress::parse(_s.services, _address, why)) {
         std::fprintf(stderr, "%s: '%s' is no Redis address: %s\n", kMe, _s.services.c_str(), why.c_str());
         return 2;
     }
     _peer = std::make_unique<DuelPeer>(peerOptions(_s), [this](const std::string& msg, const std::string& data) {
-        _command("sendMessage", DuelPeer::wireText(msg, data));
+        _sendMessage(msg, data);
     });
     _host = std::make_unique<vqhost::DesktopHost>(options, [this](const std::string& m, const std::string& e,
                                                                   const std::string& d) {
         std::lock_guard<std::mutex> lock(_mutex);
         _events.push_back({m, e, d});
     });
+    if (_s.pastHost) vqhost::redis::RedisConnection::keepBrokenPipesFromEndingTheProgram();
     // The game's modules listen from the ads "init" on; the host holds its events until then.
     _host->handleCommand("ads", "init", "{\"adUnitId\":\"\",\"bannerList\":[],\"videoAdId\":\"\"}");
     _say("player " + _s.player + " on " + _s.services + ", behaviour " + _s.behaviour + ", writable " + _s.writable);
