@@ -70,20 +70,6 @@ DuelPeer::Options DuelPeer::Options::hostile(Role role, Fault fault) {
     return options;
 }
 
-DuelPeer::Options DuelPeer::Options::flooding(Role role, int perSecond) {
-    Options options;
-    options.role = role;
-    options.floodPerSecond = perSecond;
-    return options;
-}
-
-DuelPeer::Options DuelPeer::Options::leaving(Role role, int afterAnswers) {
-    Options options;
-    options.role = role;
-    options.leaveAfterAnswers = afterAnswers;
-    return options;
-}
-
 // --- the peer --------------------------------------------------------------------------
 
 DuelPeer::DuelPeer(Options options, SendFunction send) : _options(std::move(options)), _sendFunction(std::move(send)) {

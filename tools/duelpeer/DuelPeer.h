@@ -9,9 +9,10 @@
 //
 // Behaviours (Options factories): honest host, honest guest, silent (sends
 // nothing, not even an answer), slow (every message it sends arrives
-// `latency` seconds late), hostile (one Fault), flooding (floodPerSecond
-// extra messages a second all match long) and leaving (vanishes after
-// leaveAfterAnswers own answers: nothing more is sent or answered).
+// `latency` seconds late) and hostile (one Fault); and by their options,
+// flooding (floodPerSecond extra messages a second until the match is over)
+// and leaving (vanishes after leaveAfterAnswers own answers: nothing more is
+// sent or answered).
 //
 // Time: the peer has no clock of its own. start(now) begins a scene on its
 // side; update(now) runs its timers ("initMP" every 1 s from 0.1 s,
@@ -101,8 +102,6 @@ public:
         static Options silentPeer();
         static Options slow(Role role, double latency);
         static Options hostile(Role role, Fault fault);
-        static Options flooding(Role role, int perSecond);
-        static Options leaving(Role role, int afterAnswers);
     };
 
     using SendFunction = std::function<void(const std::string& msg, const std::string& data)>;
