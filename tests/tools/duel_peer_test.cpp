@@ -176,7 +176,8 @@ TEST(DuelPeerProgramUsage, ABadCommandLineIsRefusedWithItsReason) {
     const std::vector<Case> cases = {
         {{"--player", "x"}, "--services and --player are needed"},
         {{"--services", "redis://127.0.0.1:1", "--player", "x", "--behaviour", "rude"}, "unknown behaviour 'rude'"},
-        {{"--services", "redis://127.0.0.1:1", "--player", "x", "--behaviour", "hostile"}, "needs at least one --fault"},
+        {{"--services", "redis://127.0.0.1:1", "--player", "x", "--behaviour", "hostile"},
+         "needs at least one --fault"},
         {{"--services", "redis://127.0.0.1:1", "--player", "x", "--fault", "nonsense"}, "unknown fault 'nonsense'"},
         {{"--services", "redis://127.0.0.1:1", "--player", "x", "--answers", "1012"}, "five of 0 and 1"},
         {{"--services", "memcache://x", "--player", "x"}, "is no Redis address"},
