@@ -73,7 +73,8 @@ TEST_F(DuelAgainstPeerTest, ASilentPeerIsLostAfterFifteenSecondsAndTheBerryComes
 
 TEST_F(DuelAgainstPeerTest, ASlowPeerIsWaitedForAndTheMatchEndsNormally) {
     const ProgramRun game = playAgainst("sloth", "duel_peer_plays.script", {"--behaviour", "slow", "--role", "host"},
-                                        "expect-text Warten auf Gegner...\nshot shots/waiting.png");
+                                        "wait-for _waitCircle 30\nexpect-text Warten auf Gegner...\n"
+                                        "shot shots/waiting.png");
     expectPlayedToTheEnd(game);
     expectShots(game, {"waiting.png"});
 }
