@@ -72,7 +72,10 @@ TEST_F(DuelAgainstPeerTest, ASilentPeerIsLostAfterFifteenSecondsAndTheBerryComes
 }
 
 TEST_F(DuelAgainstPeerTest, ASlowPeerIsWaitedForAndTheMatchEndsNormally) {
-    const ProgramRun game = playAgainst("sloth", "duel_peer_plays.script", {"--behaviour", "slow", "--role", "host"},
+    // Its first answer comes 20 s after its set, the others 8 s apart, each 1.5 s late: the
+    // game is through its five long before.
+    const ProgramRun game = playAgainst("sloth", "duel_peer_plays.script",
+                                        {"--behaviour", "slow", "--role", "host", "--first-answer", "20"},
                                         "wait-for _waitCircle 30\nexpect-text Warten auf Gegner...\n"
                                         "shot shots/waiting.png");
     expectPlayedToTheEnd(game);
