@@ -18,6 +18,19 @@ constexpr double kMaxFrameSeconds = 0.25;
 
 FrameLoop::FrameLoop(FrameLoopSettings settings) : _settings(settings) {}
 
+std::string FrameLoop::setRealPace(bool real) {
+    if (!_settings.fast) return real ? "" : "the program runs on real time (no --fast); it cannot go fast";
+    if (real != _realPace) _lastRealTime = -1.0;
+    _realPace = real;
+    return "";
+}
+
+namespace {
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
 bool FrameLoop::_shouldStop() const {
     if (_settings.maxFrames > 0 && _frames >= _settings.maxFrames) return true;
     if (_player && _player->isDone()) return true;
@@ -35,7 +48,20 @@ bool FrameLoop::step() {
 
     const double interval = director->getAnimationInterval();
     double dt = interval;
-    if (_settings.fast) {
+    if (_settings.fast && _realPace) {
+        // The virtual clock keeps step with the real one: wait out the interval, then move by what passed.
+        const double now = steadySeconds();
+        if (_lastRealTime >= 0.0) {
+            const double due = _lastRealTime + interval;
+            if (now < due) std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
+            const double after = steadySeconds();
+            dt = std::clamp(after - _lastRealTime, 0.0, kMaxFrameSeconds);
+            _lastRealTime = after;
+        } else {
+            _lastRealTime = now;
+        }
+        engine::Clock::advance(dt);
+    } else if (_settings.fast) {
         engine::Clock::advance(dt);
     } else {
         const double now = engine::Clock::frameTime();

@@ -261,6 +261,7 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory,
                                          [live] { live->applicationWillEnterForeground(); });
         }
 
+        FrameLoop loop({.fast = options.fast, .maxFrames = options.frames});
         if (!options.scriptFile.empty()) {
             ScriptHooks hooks;
             hooks.screenshot = [&display](const std::string& path) { return display.screenshot(path); };
@@ -274,10 +275,10 @@ int runProgram(const ProgramOptions& options, const ApplicationFactory& factory,
             hooks.hostEvent = &sendHostEvent;
             hooks.storeValue = &Storage::readAsText;
             hooks.startComputerDuel = &startComputerDuel;
+            hooks.setPace = [&loop](bool real) { return loop.setRealPace(real); };
             player.emplace(std::move(script), std::move(hooks), options.scriptFile);
         }
 
-        FrameLoop loop({.fast = options.fast, .maxFrames = options.frames});
         if (player) loop.setScriptPlayer(&*player);
         loop.setFirstFrameCallback([launched, &display, &textures, verbose = options.verbose] {
             if (verbose) {

@@ -82,13 +82,34 @@ std::string parseLine(const std::string& line, ScriptCommand& cmd) {
         if (!parseNumber(words[1], cmd.seconds) || cmd.seconds < 0.f) return "wait needs seconds >= 0";
         return "";
     }
-    if (name == "wait-for") {
-        cmd.kind = Kind::WaitFor;
+    if (name == "wait-for" || name == "wait-gone") {
+        cmd.kind = name == "wait-for" ? Kind::WaitFor : Kind::WaitGone;
         const size_t cut = rest.find_last_of(kBlanks);
-        if (cut == std::string::npos) return "wait-for needs @NAME or a path and seconds";
+        if (cut == std::string::npos) return name + " needs @NAME or a path and seconds";
         cmd.argument = trim(rest.substr(0, cut));
-        if (!isNodeReference(cmd.argument)) return "wait-for needs @NAME or a path and seconds";
-        if (!parseNumber(rest.substr(cut + 1), cmd.seconds) || cmd.seconds < 0.f) return "wait-for needs seconds >= 0";
+        if (!isNodeReference(cmd.argument)) return name + " needs @NAME or a path and seconds";
+        if (!parseNumber(rest.substr(cut + 1), cmd.seconds) || cmd.seconds < 0.f) return name + " needs seconds >= 0";
+        return "";
+    }
+    if (name == "wait-file") {
+        cmd.kind = Kind::WaitFile;
+        const size_t cut = rest.find_last_of(kBlanks);
+        if (cut == std::string::npos) return "wait-file needs a file and seconds";
+        cmd.argument = trim(rest.substr(0, cut));
+        if (!parseNumber(rest.substr(cut + 1), cmd.seconds) || cmd.seconds < 0.f) return "wait-file needs seconds >= 0";
+        return "";
+    }
+    if (name == "touch") {
+        cmd.kind = Kind::Touch;
+        cmd.argument = rest;
+        if (rest.empty()) return "touch needs a file name";
+        return "";
+    }
+    if (name == "pace") {
+        cmd.kind = Kind::Pace;
+        if (auto e = needArgs(1); !e.empty()) return e;
+        cmd.argument = words[1];
+        if (cmd.argument != "real" && cmd.argument != "fast") return "pace is real or fast";
         return "";
     }
     if (name == "tap") {

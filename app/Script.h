@@ -7,6 +7,8 @@
 //   wait-for @NAME|PATH SECONDS  let the game run until that node is there and
 //                                visible (checked before every frame), at most
 //                                SECONDS; for what a worker thread finishes
+//   wait-gone @NAME|PATH SECONDS the opposite: until no visible node of that name (or
+//                                at that path) is left, at most SECONDS
 //   tap X Y                      touch down, one frame, touch up
 //   tap @NAME                    the first visible node of that name (pre-order), at its centre
 //   tap PATH                     names from the running scene down, joined by "/"
@@ -27,6 +29,15 @@
 //                                of the line as written (may be empty, need not be JSON)
 //   duel-computer                a duel against the computer starts at once, as when a
 //                                random search finds nobody
+//   wait-file FILE SECONDS       let the game run until FILE exists (another process,
+//                                a second copy or the duel peer, made it), at most
+//                                SECONDS; frames take real time while it waits
+//   touch FILE                   makes FILE (empty; missing folders are made): tells
+//                                another process this script got here
+//   pace real | fast             from here on frames take real time (the clock moves
+//                                by the time that really passed, so two copies' clocks
+//                                keep step), or run as fast as they can again; only a
+//                                --fast run can go fast, a run on real time stays so
 
 #include <string>
 #include <vector>
@@ -34,15 +45,16 @@
 namespace app {
 
 struct ScriptCommand {
-    enum class Kind { Wait, WaitFor, TapPoint, TapNode, Drag, Back, Background, Foreground, Shot, Dump,
-                      ExpectScene, ExpectNode, ExpectNoNode, ExpectText, ExpectStore, HostEvent, DuelComputer, Quit };
+    enum class Kind { Wait, WaitFor, WaitGone, TapPoint, TapNode, Drag, Back, Background, Foreground, Shot, Dump,
+                      ExpectScene, ExpectNode, ExpectNoNode, ExpectText, ExpectStore, HostEvent, DuelComputer,
+                      WaitFile, Touch, Pace, Quit };
 
     Kind kind = Kind::Quit;
     int line = 0;            // 1-based line in the script
     std::string source;      // the line as written (trimmed)
     float x1 = 0.f, y1 = 0.f, x2 = 0.f, y2 = 0.f;
     float seconds = 0.f;
-    std::string argument;    // node reference, file, scene type, text, store key or host module
+    std::string argument;    // node reference, file, scene type, text, store key, host module or pace
     std::string argument2;   // expected store value or host event name
     std::string data;        // host event data
 };

@@ -25,6 +25,13 @@ enum TouchPhase { kBegan, kMoved, kEnded };
 // Frame times are sums of floats; a wait of exactly N frames must not need N + 1.
 constexpr double kTimeEpsilon = 1e-6;
 
+/// The folders a file written by a script goes into.
+void makeParentFolder(const std::string& file) {
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+}
+
 }  // namespace
 
 ScriptPlayer::ScriptPlayer(Script script, ScriptHooks hooks, std::string scriptName)
@@ -74,18 +81,35 @@ void ScriptPlayer::beforeFrame(float dt) {
         if (_elapsed + kTimeEpsilon < _current->seconds) return;
         _phase = Phase::Idle;
         break;
-    case Phase::WaitingForNode:
+    case Phase::WaitingForNode: {
         _elapsed += dt;
-        if (_nodeShows(_current->argument)) {
+        const bool wantShown = _current->kind == Kind::WaitFor;
+        if (_nodeShows(_current->argument) == wantShown) {
             _phase = Phase::Idle;
             break;
         }
         if (_elapsed + kTimeEpsilon >= _current->seconds) {
             char limit[32];
             std::snprintf(limit, sizeof limit, "%g", static_cast<double>(_current->seconds));
-            _fail(*_current, "node '" + _current->argument + "' did not show within " + limit + " s");
+            _fail(*_current, "node '" + _current->argument + (wantShown ? "' did not show" : "' did not go") +
+                                 " within " + limit + " s");
         }
         return;
+    }
+    case Phase::WaitingForFile: {
+        std::error_code ec;
+        if (std::filesystem::exists(_current->argument, ec)) {
+            _phase = Phase::Idle;
+            if (_hooks.setPace && !_realPace) _hooks.setPace(false);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= _fileDeadline) {
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%g", static_cast<double>(_current->seconds));
+            _fail(*_current, "file '" + _current->argument + "' did not appear within " + limit + " s");
+        }
+        return;
+    }
     case Phase::TapDown:
         _touch(kEnded, _tapPoint);
         _phase = Phase::Settle;
@@ -130,8 +154,9 @@ bool ScriptPlayer::_start(const ScriptCommand& cmd) {
         _phase = Phase::Waiting;
         return false;
     case Kind::WaitFor:
+    case Kind::WaitGone:
         _elapsed = 0.0;
-        if (_nodeShows(cmd.argument)) return true;
+        if (_nodeShows(cmd.argument) == (cmd.kind == Kind::WaitFor)) return true;
         _phase = Phase::WaitingForNode;
         return false;
     case Kind::TapPoint:
@@ -193,9 +218,7 @@ bool ScriptPlayer::_start(const ScriptCommand& cmd) {
         return true;
     }
     case Kind::Dump: {
-        std::error_code ec;
-        const std::filesystem::path parent = std::filesystem::path(cmd.argument).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        makeParentFolder(cmd.argument);
         std::ofstream out(cmd.argument, std::ios::binary | std::ios::trunc);
         out << dumpNodeTree(scene);
         if (!out.flush()) _fail(cmd, "cannot write '" + cmd.argument + "'");
@@ -250,6 +273,31 @@ bool ScriptPlayer::_start(const ScriptCommand& cmd) {
         }
         _phase = Phase::Settle;
         return false;
+    }
+    case Kind::WaitFile: {
+        std::error_code ec;
+        if (std::filesystem::exists(cmd.argument, ec)) return true;
+        _fileDeadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(cmd.seconds));
+        _phase = Phase::WaitingForFile;
+        // Waiting on another process, the game runs on real time: a fast loop would race
+        // through its timers (a search's time-out, a duel's keepalive) while the other catches up.
+        if (_hooks.setPace) _hooks.setPace(true);
+        return false;
+    }
+    case Kind::Touch: {
+        makeParentFolder(cmd.argument);
+        std::ofstream out(cmd.argument, std::ios::binary | std::ios::app);
+        if (!out) _fail(cmd, "cannot make '" + cmd.argument + "'");
+        return true;
+    }
+    case Kind::Pace: {
+        const bool real = cmd.argument == "real";
+        const std::string error = _hooks.setPace ? _hooks.setPace(real) : "the pace cannot change here";
+        if (!error.empty()) _fail(cmd, error);
+        else _realPace = real;
+        return true;
     }
     case Kind::ExpectText:
         if (!findVisibleLabelWithText(scene, cmd.argument)) _fail(cmd, "no visible label shows this text");

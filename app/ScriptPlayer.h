@@ -6,7 +6,8 @@
 // dumps) run back to back; input commands take frames: a tap is a touch down,
 // one frame, the touch up and one more frame, so whatever the tap triggered
 // (a scene replacement included) has happened before the next command; back,
-// background, foreground, host-event and duel-computer also let one frame pass. Input goes through the
+// background, foreground, host-event and duel-computer also let one frame pass; wait-file
+// lets frames pass until its file is there. Input goes through the
 // director's view (finger 0); the running scene comes from the director.
 // A tap by name or path is one a finger could make, or the line fails: the
 // node and its ancestors are visible and its tap point lies inside the frame.
@@ -14,6 +15,7 @@
 // The first failed expectation stops the play with status 1 and a message
 // naming the line; the end of the script or "quit" stops it with status 0.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,6 +46,9 @@ struct ScriptHooks {
     /// Replaces the running scene by a duel against the computer; returns ""
     /// or the reason it could not. Unset: duel-computer fails.
     std::function<std::string()> startComputerDuel;
+    /// Frames from now on take real time (true) or run fast (false); returns ""
+    /// or the reason it cannot. Unset: pace fails.
+    std::function<std::string(bool real)> setPace;
 };
 
 class ScriptPlayer {
@@ -64,7 +69,7 @@ public:
     const std::string& getFailure() const { return _failure; }
 
 private:
-    enum class Phase { Idle, Waiting, WaitingForNode, TapDown, Dragging, Settle };
+    enum class Phase { Idle, Waiting, WaitingForNode, WaitingForFile, TapDown, Dragging, Settle };
 
     /// Runs one command; returns false when it must wait for frames.
     bool _start(const ScriptCommand& cmd);
@@ -85,6 +90,10 @@ private:
     double _elapsed = 0.0;
     const ScriptCommand* _current = nullptr;
     engine::Vec2 _tapPoint;
+    /// The pace the script chose ("pace real"); a wait-file runs on real time and returns to it.
+    bool _realPace = false;
+    /// When a wait-file gives up (steady clock).
+    std::chrono::steady_clock::time_point _fileDeadline;
 };
 
 }  // namespace app

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/FrameLoop.h"
@@ -156,8 +158,9 @@ protected:
             if (it == _store.end()) return std::nullopt;
             return it->second;
         };
-        ScriptPlayer player(std::move(script), hooks, "test.script");
         app::FrameLoop loop({.fast = true, .maxFrames = frameLimit});
+        hooks.setPace = [&loop](bool real) { return loop.setRealPace(real); };
+        ScriptPlayer player(std::move(script), hooks, "test.script");
         loop.setScriptPlayer(&player);
         loop.run();
         _framesRun = loop.getFrameCount();
@@ -237,6 +240,12 @@ TEST(ScriptParse, EveryBadLineIsReportedWithItsNumber) {
         {"wait-for @popup", "wait-for needs"},
         {"wait-for @popup soon", "seconds"},
         {"wait-for 3", "wait-for needs"},
+        {"wait-gone @popup", "wait-gone needs"},
+        {"wait-file flag", "wait-file needs a file and seconds"},
+        {"wait-file flag soon", "seconds"},
+        {"touch", "touch needs a file name"},
+        {"pace", "takes 1 argument"},
+        {"pace slow", "pace is real or fast"},
     };
     std::string text = "wait 1\n";
     for (const auto& c : cases) text += std::string(c.line) + "\n";
@@ -427,6 +436,59 @@ TEST_F(ScriptPlayerTest, WaitForRunsFramesUntilTheNodeShowsOrTheLimit) {
         << missing.getFailure();
 }
 
+TEST_F(ScriptPlayerTest, WaitGoneRunsFramesUntilTheNodeIsHiddenOrTheLimit) {
+    Node* button = Director::getInstance()->getRunningScene()->getChildByName("menu")->getChildByName("play");
+    ASSERT_NE(button, nullptr);
+    button->scheduleOnce([button](float) { button->setVisible(false); }, 0.5f, "hide");
+    const double start = Clock::frameTime();
+    const ScriptPlayer gone = play("wait-gone menu/play 3\nexpect-no-node @play\n");
+    EXPECT_EQ(gone.getState(), ScriptPlayer::State::Finished) << gone.getFailure();
+    EXPECT_NEAR(Clock::frameTime() - start, 0.5, 3 * kFrame);
+
+    const ScriptPlayer staying = play("wait-gone @title 0.25\nquit\n");
+    EXPECT_EQ(staying.getState(), ScriptPlayer::State::Failed);
+    EXPECT_NE(staying.getFailure().find("node '@title' did not go within 0.25 s"), std::string::npos)
+        << staying.getFailure();
+}
+
+TEST_F(ScriptPlayerTest, WaitFileWaitsInRealTimeForAFileAnotherProcessMakes) {
+    const std::string flag = (_dir / "signals" / "other-ready").string();
+    std::thread other([flag] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::ofstream(flag, std::ios::app);
+    });
+    std::filesystem::create_directories(_dir / "signals");
+    const double gameStart = Clock::frameTime();
+    const auto start = std::chrono::steady_clock::now();
+    const ScriptPlayer found = play("wait-file " + flag + " 20\ntouch " + (_dir / "mine" / "ready").string() + "\n");
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    other.join();
+    EXPECT_EQ(found.getState(), ScriptPlayer::State::Finished) << found.getFailure();
+    EXPECT_GE(waited, 0.25);
+    EXPECT_LT(waited, 10.0);
+    EXPECT_LT(Clock::frameTime() - gameStart, waited + 0.1) << "the game ran on real time while it waited";
+    EXPECT_TRUE(std::filesystem::exists(_dir / "mine" / "ready")) << "touch makes the file and its folder";
+
+    const ScriptPlayer missing = play("wait-file " + (_dir / "never").string() + " 0.2\nquit\n");
+    EXPECT_EQ(missing.getState(), ScriptPlayer::State::Failed);
+    EXPECT_NE(missing.getFailure().find("did not appear within 0.2 s"), std::string::npos) << missing.getFailure();
+}
+
+TEST_F(ScriptPlayerTest, PaceRealMovesTheClockByTheTimeThatReallyPassed) {
+    const double gameStart = Clock::frameTime();
+    const auto start = std::chrono::steady_clock::now();
+    const ScriptPlayer player = play("pace real\nwait 0.5\npace fast\nwait 30\n");
+    const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(player.getState(), ScriptPlayer::State::Finished) << player.getFailure();
+    EXPECT_GE(real, 0.45) << "half a second on real time";
+    EXPECT_LT(real, 15.0) << "thirty seconds fast";
+    EXPECT_NEAR(Clock::frameTime() - gameStart, 30.5, 0.3);
+
+    app::FrameLoop realTime({.fast = false});
+    EXPECT_EQ(realTime.setRealPace(true), "");
+    EXPECT_NE(realTime.setRealPace(false).find("cannot go fast"), std::string::npos);
+}
+
 TEST_F(ScriptPlayerTest, ExpectNoNodeIsTheOppositeOfExpectNode) {
     for (const char* absent : {"@secret", "secret", "box/inner", "@inner", "menu/nothing", "@nothing"}) {
         SCOPED_TRACE(absent);
@@ -464,7 +526,7 @@ TEST_F(ScriptPlayerTest, ExpectStoreComparesTheLiveValueAndNamesBothOnFailure) {
 }
 
 TEST(ScriptPlayerHooks, CommandsWithoutTheirHookFailInsteadOfPassing) {
-    for (const char* line : {"expect-store coins 1", "host-event ads video {}", "duel-computer"}) {
+    for (const char* line : {"expect-store coins 1", "host-event ads video {}", "duel-computer", "pace real"}) {
         SCOPED_TRACE(line);
         ScriptPlayer player(Script::parse(line), {}, "s");
         player.beforeFrame(kFrame);

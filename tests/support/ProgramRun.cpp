@@ -1,16 +1,19 @@
 #include "tests/support/ProgramRun.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 #include "engine/io/FileUtils.h"
 #include "engine/io/Plist.h"
@@ -26,6 +29,8 @@ namespace {
 
 const std::string kSaveFileName = std::string(StartScene::kStoreName) + Storage::kFileExtension;
 constexpr int kExecFailedStatus = 127;
+// A program asked to stop gets this long to end by itself.
+constexpr double kStopSeconds = 10.0;
 
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -87,9 +92,9 @@ std::vector<std::string> childEnvironment(bool leakCheck, bool windowed, const s
     return env;
 }
 
-/// Runs argv from folder with stdout and stderr sent to the two files; the exit status or -1.
-int runChild(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& out, const fs::path& err,
-             bool leakCheck, bool windowed, const std::string& display) {
+/// Starts argv from folder with stdout and stderr sent to the two files; the child's id or -1.
+pid_t spawnChild(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& out,
+                 const fs::path& err, bool leakCheck, bool windowed, const std::string& display) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -112,11 +117,28 @@ int runChild(const std::vector<std::string>& argv, const fs::path& folder, const
         ::execve(args[0], args.data(), envp.data());
         ::_exit(kExecFailedStatus);
     }
+    return pid;
+}
+
+/// The exit status of a child that ended (-1 for a signal), or nullopt while it runs (block: wait for it).
+std::optional<int> reapChild(pid_t pid, bool block) {
     int raw = 0;
-    while (::waitpid(pid, &raw, 0) < 0) {
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &raw, block ? 0 : WNOHANG);
+        if (done == pid) return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        if (done == 0) return std::nullopt;
         if (errno != EINTR) return -1;
     }
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+ProgramResult resultOf(int status, fs::path out, fs::path err) {
+    ProgramResult result;
+    result.status = status;
+    result.stdoutFile = std::move(out);
+    result.stderrFile = std::move(err);
+    result.stderrText = readTextFile(result.stderrFile);
+    result.stderrLines = splitLines(result.stderrText);
+    return result;
 }
 
 }  // namespace
@@ -158,6 +180,11 @@ ProgramRun& ProgramRun::setWindowed(std::string display) {
     return *this;
 }
 
+ProgramRun& ProgramRun::setRealTime(bool on) {
+    _realTime = on;
+    return *this;
+}
+
 ProgramRun& ProgramRun::setWritableDir(fs::path dir) {
     _writable = std::move(dir);
     return *this;
@@ -165,38 +192,132 @@ ProgramRun& ProgramRun::setWritableDir(fs::path dir) {
 
 fs::path ProgramRun::savePath() const { return _writable / kSaveFileName; }
 
-ProgramResult ProgramRun::run(const std::vector<std::string>& extraArguments, const std::string& label) const {
-    const std::string name = label.empty() ? "run" : label;
-    ProgramResult result;
-    result.stdoutFile = _folder / (name + ".stdout.txt");
-    result.stderrFile = _folder / (name + ".stderr.txt");
-
-    const fs::path binary = programBinary();
-    if (binary.empty()) {
-        result.stderrText = "the program is not built: " + (fs::path(VQ_BINARY_DIR) / "varnokquiz").string();
-        result.stderrLines = {result.stderrText};
-        return result;
-    }
-    std::vector<std::string> argv = {binary.string()};
-    if (!_windowed) argv.insert(argv.end(), {"--headless", "--fast"});
-    argv.insert(argv.end(), {"--seed", std::to_string(_seed), "--assets", VQ_ASSET_DIR, "--writable",
-                             fs::absolute(_writable).string()});
+std::vector<std::string> ProgramRun::_arguments(const std::vector<std::string>& extraArguments) const {
+    std::vector<std::string> argv = {programBinary().string()};
+    if (!_windowed) argv.push_back("--headless");
+    if (!_windowed && !_realTime) argv.push_back("--fast");
+    const std::vector<std::string> standard = {"--seed", std::to_string(_seed), "--assets", VQ_ASSET_DIR,
+                                               "--writable", fs::absolute(_writable).string()};
+    argv.insert(argv.end(), standard.begin(), standard.end());
     argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
-
-    result.status = runChild(argv, _folder, result.stdoutFile, result.stderrFile, _leakCheck, _windowed, _display);
-    result.stderrText = readTextFile(result.stderrFile);
-    result.stderrLines = splitLines(result.stderrText);
-    return result;
+    return argv;
 }
 
-ProgramResult ProgramRun::play(const fs::path& script, const std::vector<std::string>& extraArguments) const {
+ProgramResult ProgramRun::run(const std::vector<std::string>& extraArguments, const std::string& label) const {
+    RunningProgram running = start(extraArguments, label);
+    return running.wait();
+}
+
+RunningProgram ProgramRun::start(const std::vector<std::string>& extraArguments, const std::string& label) const {
+    if (programBinary().empty()) {
+        return RunningProgram::failed("the program is not built: " + (fs::path(VQ_BINARY_DIR) / "varnokquiz").string(),
+                                      _folder, label);
+    }
+    return RunningProgram::start(_arguments(extraArguments), _folder, label, _leakCheck, _windowed, _display);
+}
+
+RunningProgram ProgramRun::startScript(const fs::path& script, const std::vector<std::string>& extraArguments) const {
     std::vector<std::string> arguments = {"--script", fs::absolute(script).string()};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    return run(arguments, script.filename().string());
+    return start(arguments, script.filename().string());
+}
+
+// --- a child process ------------------------------------------------------------------
+
+RunningProgram RunningProgram::start(const std::vector<std::string>& argv, const fs::path& folder,
+                                     const std::string& label, bool leakCheck, bool windowed,
+                                     const std::string& display) {
+    RunningProgram program;
+    const std::string name = label.empty() ? "run" : label;
+    program._out = folder / (name + ".stdout.txt");
+    program._err = folder / (name + ".stderr.txt");
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    program._pid = spawnChild(argv, folder, program._out, program._err, leakCheck, windowed, display);
+    if (program._pid < 0) program._finished = resultOf(-1, program._out, program._err);
+    return program;
+}
+
+RunningProgram RunningProgram::failed(const std::string& why, const fs::path& folder, const std::string& label) {
+    RunningProgram program;
+    const std::string name = label.empty() ? "run" : label;
+    program._out = folder / (name + ".stdout.txt");
+    program._err = folder / (name + ".stderr.txt");
+    ProgramResult result;
+    result.stdoutFile = program._out;
+    result.stderrFile = program._err;
+    result.stderrText = why;
+    result.stderrLines = {why};
+    program._finished = result;
+    return program;
+}
+
+RunningProgram::RunningProgram(RunningProgram&& other) noexcept
+    : _pid(std::exchange(other._pid, -1)),
+      _out(std::move(other._out)),
+      _err(std::move(other._err)),
+      _finished(std::move(other._finished)) {}
+
+RunningProgram& RunningProgram::operator=(RunningProgram&& other) noexcept {
+    if (this != &other) {
+        stop();
+        _pid = std::exchange(other._pid, -1);
+        _out = std::move(other._out);
+        _err = std::move(other._err);
+        _finished = std::move(other._finished);
+    }
+    return *this;
+}
+
+RunningProgram::~RunningProgram() { stop(); }
+
+bool RunningProgram::running() {
+    if (_finished || _pid <= 0) return false;
+    if (const std::optional<int> status = reapChild(_pid, false)) {
+        _finished = resultOf(*status, _out, _err);
+        return false;
+    }
+    return true;
+}
+
+ProgramResult RunningProgram::wait() {
+    if (!_finished && _pid > 0) _finished = resultOf(*reapChild(_pid, true), _out, _err);
+    return _finished ? *_finished : ProgramResult{};
+}
+
+std::optional<ProgramResult> RunningProgram::waitFor(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (running()) {
+        if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return _finished;
+}
+
+void RunningProgram::stop() {
+    if (_finished || _pid <= 0) return;
+    if (running()) {
+        ::kill(_pid, SIGTERM);
+        if (!waitFor(kStopSeconds)) ::kill(_pid, SIGKILL);
+    }
+    wait();
+}
+
+std::string RunningProgram::stdoutText() const { return readTextFile(_out); }
+
+ProgramResult ProgramRun::play(const fs::path& script, const std::vector<std::string>& extraArguments) const {
+    RunningProgram running = startScript(script, extraArguments);
+    return running.wait();
 }
 
 fs::path programBinary() {
     const fs::path binary = fs::path(VQ_BINARY_DIR) / "varnokquiz";
+    std::error_code ec;
+    return fs::exists(binary, ec) ? binary : fs::path();
+}
+
+fs::path toolBinary(const std::string& name) {
+    const fs::path binary = fs::path(VQ_BINARY_DIR) / name;
     std::error_code ec;
     return fs::exists(binary, ec) ? binary : fs::path();
 }

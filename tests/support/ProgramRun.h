@@ -4,7 +4,11 @@
 //   <build>/varnokquiz --headless --fast --seed N --assets <baked pack>
 //                      --writable DIR [--script FILE] [extra arguments...]
 //
-// (or in a window on an X display, without --headless and --fast),
+// (without --fast on real time; or in a window on an X display, without
+// --headless and --fast), to its end (run, play) or in the background
+// (start, startScript: a RunningProgram to wait for), so two copies, or a copy
+// and the duel peer, can run side by side.
+//
 // from the run's folder (relative screenshot and dump paths land there), with
 // stdout and stderr written to "<label>.stdout.txt" / "<label>.stderr.txt" in
 // that folder. The test process's environment is passed on (sanitizer options,
@@ -16,8 +20,11 @@
 //   EXPECT_TRUE(r.problemLines().empty()) << r.describeProblems();
 //   EXPECT_EQ(app::testing::readSave(run.writableDir()).at("coins").asInt(), 12);
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +54,47 @@ struct ProgramResult {
     std::string describeProblems() const;
 };
 
+/// A child process started by ProgramRun::start (or for another program, such as
+/// tools' duel_peer, by RunningProgram::start). Stopped (SIGTERM, then SIGKILL after
+/// 10 s) when the object goes while it still runs.
+class RunningProgram {
+public:
+    /// Starts argv (argv[0]: the binary's path) from folder with stdout and stderr in
+    /// "<label>.stdout.txt" / "<label>.stderr.txt" there.
+    /// windowed: the child gets exactly display as its X display (none when empty).
+    static RunningProgram start(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+                                const std::string& label, bool leakCheck = true, bool windowed = false,
+                                const std::string& display = "");
+    /// One that never started: its result says why.
+    static RunningProgram failed(const std::string& why, const std::filesystem::path& folder,
+                                 const std::string& label);
+
+    RunningProgram(RunningProgram&& other) noexcept;
+    RunningProgram& operator=(RunningProgram&& other) noexcept;
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+    ~RunningProgram();
+
+    pid_t pid() const { return _pid; }
+    bool running();
+    /// Waits until it ends.
+    ProgramResult wait();
+    /// Waits at most seconds; nullopt when it still runs.
+    std::optional<ProgramResult> waitFor(double seconds);
+    /// SIGTERM, then SIGKILL when it has not ended 10 s later; waits for it.
+    void stop();
+    /// What it has written on stdout so far.
+    std::string stdoutText() const;
+
+private:
+    RunningProgram() = default;
+
+    pid_t _pid = -1;
+    std::filesystem::path _out;
+    std::filesystem::path _err;
+    std::optional<ProgramResult> _finished;
+};
+
 class ProgramRun {
 public:
     /// folder: the run's working folder, made if missing (kept as it is otherwise).
@@ -64,6 +112,9 @@ public:
     /// Runs windowed, in real time (without --headless and --fast), on that X
     /// display (":N"), or with no display at all when it is empty.
     ProgramRun& setWindowed(std::string display);
+    /// Without --fast: frames take real time from the first on (two copies that
+    /// duel must keep step with each other and with Redis).
+    ProgramRun& setRealTime(bool on);
 
     const std::filesystem::path& folder() const { return _folder; }
     const std::filesystem::path& writableDir() const { return _writable; }
@@ -75,18 +126,27 @@ public:
     ProgramResult run(const std::vector<std::string>& extraArguments, const std::string& label = "run") const;
     /// Runs a script (--script FILE); the output files are named after the script's file name.
     ProgramResult play(const std::filesystem::path& script, const std::vector<std::string>& extraArguments = {}) const;
+    /// As run and play, without waiting for the end.
+    RunningProgram start(const std::vector<std::string>& extraArguments, const std::string& label = "run") const;
+    RunningProgram startScript(const std::filesystem::path& script,
+                               const std::vector<std::string>& extraArguments = {}) const;
 
 private:
     std::filesystem::path _folder;
     std::filesystem::path _writable;
+    std::vector<std::string> _arguments(const std::vector<std::string>& extraArguments) const;
+
     uint32_t _seed = 7;
     bool _leakCheck = true;
+    bool _realTime = false;
     bool _windowed = false;
     std::string _display;
 };
 
 /// The built program; an empty path when it has not been built.
 std::filesystem::path programBinary();
+/// A program of tools/ in the build folder ("duel_peer"); an empty path when it has not been built.
+std::filesystem::path toolBinary(const std::string& name);
 /// <source>/tests/<suite>/scripts/<name>.
 std::filesystem::path sourceScript(const std::string& suite, const std::string& name);
 /// <build>/test-screenshots/<relative>/ ("e2e/shop"), emptied and made afresh.

@@ -1,20 +1,15 @@
-#include "tests/support/DuelPeer.h"
+#include "tools/duelpeer/DuelPeer.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include "engine/core/Clock.h"
-#include "engine/core/Director.h"
 #include "engine/core/Random.h"
-#include "engine/core/Scheduler.h"
 #include "foundation/Utils.h"
 #include "multiplayer/DuelProtocol.h"
 #include "multiplayer/MultiplayerContentHelper.h"
 #include "platform/JsonEscape.h"
-#include "tests/support/RecordingHost.h"
 
 namespace {
 
@@ -27,6 +22,7 @@ constexpr const char* kPollTask = "poll";
 constexpr const char* kAnswerTask = "answer";
 constexpr const char* kFaultTask = "fault";
 constexpr const char* kRematchTask = "rematch";
+constexpr const char* kFloodTask = "flood";
 
 constexpr double kInitMPFirst = 0.1;
 constexpr double kKeepAliveFirst = 5.0;
@@ -34,6 +30,10 @@ constexpr double kPollFirst = 0.1;
 constexpr double kRepeat = 1.0;
 constexpr double kFaultDelay = 2.0;
 constexpr size_t kHugeData = 1u << 20;
+// The flood comes in ten bursts a second; its unknown name carries a kilobyte.
+constexpr double kFloodBurst = 0.1;
+constexpr size_t kFloodData = 1024;
+constexpr const char* kFloodName = "floodMessage";
 
 // A teen without items: a look of its own, told apart from the bare adult a bad look falls back to.
 constexpr const char* kPeerLook = "1,-1,-1,-1,-1,0,";
@@ -94,7 +94,7 @@ void DuelPeer::_cancel(const std::string& tag) {
 }
 
 void DuelPeer::_queue(const std::string& msg, const std::string& data, double now) {
-    if (_options.silent) return;
+    if (_options.silent || _left) return;
     _outbox.push_back({msg, data, now + _options.latency});
 }
 
@@ -117,7 +117,13 @@ void DuelPeer::start(double now) {
     _restartSend = false;
     _restartEnemySend = false;
     _restartEnemyLeft = false;
+    _left = false;
+    _overHandled = false;
+    _floodTurn = 0;
     if (_options.silent) return;
+    if (_options.floodPerSecond > 0) {
+        _every(now + kFloodBurst, kFloodBurst, kFloodTask, [this](double t) { _flood(t); });
+    }
     _every(now + kInitMPFirst, kRepeat, kInitMPTask, [this](double t) { _queue(P::kInitMP, "", t); });
     _every(now + kKeepAliveFirst, kRepeat, kKeepAliveTask,
            [this](double t) { _queue(P::kKeepAlive, _options.keepAliveData, t); });
@@ -151,7 +157,7 @@ void DuelPeer::update(double now) {
 
 void DuelPeer::receive(const std::string& msg, const std::string& data, double now) {
     _received.push_back({msg, data, now});
-    if (_options.silent) return;
+    if (_options.silent || _left) return;
     if (msg == P::kInitMP) {
         _queue(P::kInitMPOkay, "", now);
     } else if (msg == P::kInitMPOkay) {
@@ -179,6 +185,7 @@ void DuelPeer::receive(const std::string& msg, const std::string& data, double n
         if (_has(Fault::ForgedRematch) && _answersReceived == P::kAnswers) {
             _at(now + kFaultDelay, kFaultTask, [this](double t) { forgeRematch(t); });
         }
+        _checkOver(now);
     } else if (msg == P::kRestartRequest) {
         _restartEnemySend = true;
         _restartEnemyLeft = false;
@@ -296,6 +303,12 @@ void DuelPeer::_onSetKnown(double now) {
         _at(at, kAnswerTask, [this, right](double t) {
             ++_answersSent;
             _queue(P::kProgress, right ? "1" : "0", t);
+            if (_answersSent == _options.leaveAfterAnswers) {
+                _left = true;
+                _tasks.clear();
+                for (auto& generation : _generations) ++generation.second;
+            }
+            _checkOver(t);
         });
         at += _options.answerInterval;
     }
@@ -319,6 +332,32 @@ void DuelPeer::forgeRematch(double now) {
 }
 
 void DuelPeer::_newScene(double now) { start(now); }
+
+void DuelPeer::_flood(double now) {
+    const int burst = std::max(1, static_cast<int>(_options.floodPerSecond * kFloodBurst + 0.5));
+    for (int i = 0; i < burst; ++i, ++_floodTurn) {
+        switch (_floodTurn % 3) {
+        case 0: _queue(P::kKeepAlive, _options.keepAliveData, now); break;
+        case 1: _queue(P::kInitMP, "", now); break;
+        default: _queue(kFloodName, std::string(kFloodData, 'f'), now); break;
+        }
+    }
+}
+
+void DuelPeer::_checkOver(double now) {
+    if (_overHandled || !isMatchOver()) return;
+    _overHandled = true;
+    // The end sequence stops the keepalive (and with it the flood).
+    _cancel(kKeepAliveTask);
+    _cancel(kFloodTask);
+    if (_options.askRematch && _scenes == 1) {
+        _at(now + _options.acceptDelay, kRematchTask, [this](double t) { pressRematch(t); });
+    }
+}
+
+bool DuelPeer::isMatchOver() const {
+    return _answersSent >= P::kAnswers && _answersReceived >= P::kAnswers;
+}
 
 size_t DuelPeer::receivedCount(const std::string& msg) const {
     return static_cast<size_t>(
@@ -354,43 +393,13 @@ std::optional<std::pair<std::string, std::string>> DuelPeer::parseWire(const std
                           std::string(data->value.GetString(), data->value.GetStringLength()));
 }
 
-bool DuelPeer::receiveWire(const std::string& commandData, double now) {
+std::string DuelPeer::receiveWire(const std::string& commandData, double now) {
     const auto message = parseWire(commandData);
-    if (!message) {
-        ADD_FAILURE() << "A duel message is not a JSON object with \"msg\" and \"data\": " << commandData;
-        return false;
-    }
+    if (!message) return "a duel message is not a JSON object with \"msg\" and \"data\": " + commandData;
     if (commandData != wireText(message->first, message->second)) {
-        ADD_FAILURE() << "A duel message is not in the wire form: " << commandData << " instead of "
-                      << wireText(message->first, message->second);
-        return false;
+        return "a duel message is not in the wire form: " + commandData + " instead of " +
+               wireText(message->first, message->second);
     }
     receive(message->first, message->second, now);
-    return true;
-}
-
-// --- the link -------------------------------------------------------------------------------
-
-DuelPeerLink::DuelPeerLink(vn::testing::RecordingHost& host, DuelPeer::Options options)
-    : _host(host), _peer(std::move(options), [this](const std::string& msg, const std::string& data) {
-          _host.sendEvent("mp", "onReceivedMessage", DuelPeer::eventData(msg, data));
-      }) {
-    _host.setObserver([this](const vn::testing::RecordingHost::Command& command) {
-        if (command.module == "mp" && command.method == "sendMessage") {
-            _peer.receiveWire(command.data, engine::Clock::frameTime());
-        }
-    });
-}
-
-DuelPeerLink::~DuelPeerLink() {
-    _host.setObserver({});
-    if (_updating) engine::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
-}
-
-void DuelPeerLink::start() {
-    _peer.start(engine::Clock::frameTime());
-    if (_updating) return;
-    _updating = true;
-    engine::Director::getInstance()->getScheduler()->scheduleUpdate(
-        [this](float) { _peer.update(engine::Clock::frameTime()); }, this, nullptr, false);
+    return "";
 }
