@@ -311,6 +311,13 @@ std::string RedisGameServices::_deviceKey() {
     return key;
 }
 
+double RedisGameServices::_spread(double seconds) {
+    // Hosts that logged in (or lost Redis) together would otherwise refresh and retry in
+    // step for as long as they run, and each round would reach Redis as one burst.
+    std::uniform_real_distribution<double> share(1.0 - kSpreadShare, 1.0);
+    return seconds * share(_jitter);
+}
+
 void RedisGameServices::_enqueue(Job job) {
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -415,7 +422,7 @@ void RedisGameServices::_lostLink(const std::string& what) {
         _searching = false;
         _sentInvites.clear();
         _room = {};
-        delay = _retryDelay;
+        delay = _spread(_retryDelay);
         _retryAt = std::max(_retryAt, _now() + delay);
         _retryDelay = std::min(_timing.retryLongestSeconds, _retryDelay * 2.0);
     }
@@ -500,7 +507,7 @@ void RedisGameServices::_tryLogin(bool answerFailure) {
             _retryAt = 0.0;
             _loggedIn = true;
             _session = session;
-            _refreshAt = _now() + _timing.refreshSeconds;
+            _refreshAt = _now() + _spread(_timing.refreshSeconds);
         }
         _readerWake.notify_all();
         if (cameBack) VQ_LOG("Game services: Redis at %s answers again.", _address.str().c_str());
@@ -518,7 +525,7 @@ void RedisGameServices::_refresh() {
     {
         std::lock_guard<std::mutex> lock(_mutex);
         id = _id, session = _session, searching = _searching;
-        _refreshAt = _now() + _timing.refreshSeconds;
+        _refreshAt = _now() + _spread(_timing.refreshSeconds);
     }
     if (!_ensureLink()) return;
     RedisReply reply = _link->eval(scripts::REFRESH_PRESENCE, {_keys.presence(id)},

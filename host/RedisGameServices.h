@@ -52,6 +52,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -136,6 +137,9 @@ private:
     void _workerMain();
     void _readerMain();
     double _now() const;
+    /// A wait of up to this many seconds, shortened at random by up to kSpreadShare (under _mutex).
+    double _spread(double seconds);
+    static constexpr double kSpreadShare = 0.2;
 
     // worker thread
     bool _ensureLink();
@@ -213,6 +217,7 @@ private:
     double _retryAt = 0.0;
     double _retryDelay = 0.0;
     double _refreshAt = 0.0;
+    std::minstd_rand _jitter{std::random_device{}()};
     std::string _id;
     std::string _name;
     std::string _icon;
