@@ -38,12 +38,6 @@ bool waitForFile(const fs::path& path, const std::atomic<bool>& programEnded) {
 }
 
 TEST_F(PlayThroughTest, ARealWindowTakesTheMouseIntoTheLobbyAndShowsIt) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the address sanitizer the windowed program now and then never
-    // exits beside the X driver (a forked copy of it waits forever on a
-    // lock); the normal build proves the window.
-    GTEST_SKIP() << "the windowed program is not run in the sanitizer build";
-#endif
     XServer x;
     ASSERT_TRUE(x.start()) << x.error();
     ProgramRun run = prepare("window.script");

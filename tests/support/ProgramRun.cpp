@@ -71,16 +71,22 @@ std::vector<std::string> splitLines(const std::string& text) {
 /// the caller chose otherwise: its worker threads spin on idle cores and wait
 /// on each other on busy ones, and ctest runs many programs side by side, so
 /// one thread each costs the least CPU in all.
-/// A windowed run gets exactly the display asked for (none when it is empty).
+/// A windowed run gets exactly the display asked for (none when it is empty),
+/// and, unless the test's environment names a session bus, one that cannot be
+/// reached: with a display and no bus, the D-Bus client library under SDL
+/// forks the program to launch a bus daemon, and under the address sanitizer
+/// that fork of a many-threaded program now and then never gets to its exec.
 std::vector<std::string> childEnvironment(bool leakCheck, bool windowed, const std::string& display) {
     std::vector<std::string> env;
     bool threadsSet = false;
     bool asanSet = false;
+    bool busSet = false;
     for (char** e = environ; e && *e; ++e) {
         const std::string_view entry(*e);
         if (windowed && (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY="))) continue;
         env.emplace_back(*e);
         if (env.back().rfind("LP_NUM_THREADS=", 0) == 0) threadsSet = true;
+        if (env.back().rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0) busSet = true;
         if (env.back().rfind("ASAN_OPTIONS=", 0) == 0) {
             asanSet = true;
             if (!leakCheck) env.back() += ":detect_leaks=0";
@@ -89,6 +95,8 @@ std::vector<std::string> childEnvironment(bool leakCheck, bool windowed, const s
     if (!threadsSet) env.emplace_back("LP_NUM_THREADS=1");
     if (!asanSet && !leakCheck) env.emplace_back("ASAN_OPTIONS=detect_leaks=0");
     if (windowed && !display.empty()) env.emplace_back("DISPLAY=" + display);
+    // /dev/null is no folder, so nothing can ever listen there.
+    if (windowed && !busSet) env.emplace_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-session-bus");
     return env;
 }
 
