@@ -54,7 +54,7 @@ public:
 protected:
     VQ_CREATABLE;
     MultiplayerAnswerBox() = default;
-    bool init();
+    bool init() override;
 
 private:
     AnswerBox* _look = nullptr;  // the button's content

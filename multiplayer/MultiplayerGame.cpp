@@ -82,7 +82,6 @@ constexpr int kScreenLock = -1;
 constexpr float kJokerPressDuration = 0.05f;
 constexpr float kJokerPressScale = 0.85f;
 /// Global z of the avatars over the result screen, and behind the notice.
-constexpr float kAvatarFrontZ = 2.f;
 constexpr float kAvatarBehindNoticeZ = 0.f;
 
 // The computer's look: an adult wearing a hat (or none), a face, a body and an other item.

@@ -45,7 +45,6 @@ constexpr float kBubbleRaise = 1.8f;
 constexpr engine::Color4B kFadeColor{0, 0, 0, 120};
 
 // Result animation.
-constexpr float kResultTime = 1.4f;
 constexpr float kBoardTurnDelay = 1.f;
 constexpr float kBoardTurn = 0.27f;
 constexpr float kReloadAfterResult = 1.f;
@@ -205,11 +204,7 @@ std::string Game1OutOf4::getAnswer(int n) const {
 // --- taps ----------------------------------------------------------------------------
 
 bool Game1OutOf4::onTouchBegan(engine::Touch* touch, engine::Event*) {
-    if (_timeBonusTutorialPending && getChildByName("timeTutBubble")) {
-        _timeBonusTutorialPending = false;
-        scheduleOnce([this](float) { _timeBonusHandOver(); }, 0.25f, "timeBonusHandOver");
-        return false;
-    }
+    if (_takeTimeBonusTap()) return false;
     if (_hintBubble && _hintStepReady) {
         if (_hintStep <= 1) {
             triggerHintTutorial();

@@ -496,11 +496,7 @@ void GameBase::onEnter() {
 // --- taps ----------------------------------------------------------------------------
 
 bool GameBase::onTouchBegan(engine::Touch* touch, engine::Event*) {
-    if (_timeBonusTutorialPending && getChildByName("timeTutBubble")) {
-        _timeBonusTutorialPending = false;
-        scheduleOnce([this](float) { _timeBonusHandOver(); }, 0.25f, "timeBonusHandOver");
-        return false;
-    }
+    if (_takeTimeBonusTap()) return false;
     const bool bubbleVisible = _tutorialBubble && _tutorialBubble->isVisible();
     if (_busy && !bubbleVisible) return false;
     if (_inputBlocked) return false;
@@ -514,15 +510,13 @@ bool GameBase::onTouchBegan(engine::Touch* touch, engine::Event*) {
     if (_tutorial && stillVisible && !_jokerTutorialShown) {
         _endFirstGameHint();
         if (_app == APP_TOPANSWER) {
-            for (size_t i = 0; i < _tiles.size(); ++i) {
-                AnswerBox* tile = _tiles[i];
-                auto pulse = [tile] { Utils::startPulse(tile, kTilePulse, kTilePulseTag); };
-                if (i == 0) {
-                    pulse();
-                } else {
-                    tile->runAction(engine::Sequence::create(engine::DelayTime::create(kSecondTilePulseDelay),
-                                                             engine::CallFunc::create(pulse)));
-                }
+            // The pair's two tiles: the first at once, the second a little later, under the
+            // scene's key so that an answer before it starts cancels it too.
+            if (!_tiles.empty()) Utils::startPulse(_tiles[0], kTilePulse, kTilePulseTag);
+            if (_tiles.size() > 1) {
+                engine::WeakPtr<AnswerBox> second(_tiles[1]);
+                scheduleOnce([second](float) { Utils::startPulse(second.get(), kTilePulse, kTilePulseTag); },
+                             kSecondTilePulseDelay, kSecondPulseKey);
             }
         }
         activateTimer();
@@ -605,6 +599,7 @@ void GameBase::onTimesUp() {
 
 void GameBase::_touchAction() {
     if (_tutorial) {
+        unschedule(kSecondPulseKey);
         for (AnswerBox* tile : _tiles) {
             tile->stopAllActionsByTag(kTilePulseTag);
         }

@@ -257,6 +257,9 @@ protected:
     void _showComboHint();
     void _dismissComboHint();
     void _timeBonusHandOver();
+    /// The first step of a tap: while the item's time-bonus bubble waits, the tap hands the
+    /// bonus over a moment later and is not claimed. True when it did.
+    bool _takeTimeBonusTap();
     /// Hides the first-game bubble and its dimming layer.
     void _endFirstGameHint();
     Button* _createBooster(const std::string& picture, const std::string& name, const std::string& badgeName,

@@ -69,6 +69,7 @@ constexpr float kTimeBubbleFontUnits = 1.45f;
 constexpr float kTimeBubbleRaise = 0.55f;
 constexpr float kTimeBonusSeconds = 5.f;
 constexpr float kHandOverDelay = 0.25f;
+constexpr const char* kHandOverKey = "timeBonusHandOver";
 // The time-bonus bubble's pictures (fractions of the bubble) and title.
 constexpr float kItemPictureWidthDivisor = 3.5f;
 constexpr float kArrowHeightShare = 0.25f;
@@ -290,6 +291,13 @@ void GameBase::setItemTimeBonusTutorial(bool on) {
             addChild(bubble, _avatarZ() + 1, kTimeBubbleName);
         },
         kTimeHintDelay, "timeBonusHint");
+}
+
+bool GameBase::_takeTimeBonusTap() {
+    if (!_timeBonusTutorialPending || !getChildByName(kTimeBubbleName)) return false;
+    _timeBonusTutorialPending = false;
+    scheduleOnce([this](float) { _timeBonusHandOver(); }, kHandOverDelay, kHandOverKey);
+    return true;
 }
 
 void GameBase::_timeBonusHandOver() {

@@ -112,7 +112,6 @@ constexpr float kOfferUp = 0.6f;
 constexpr float kOfferDown = 0.45f;
 constexpr float kOfferScale = 1.15f;
 constexpr float kAutoEndDelay = 2.05f;
-constexpr float kIconGrow = 0.5f;
 constexpr float kIconPause = 0.5f;
 constexpr float kIconShrink = 0.17f;
 constexpr float kBounceUp = 0.05f;

@@ -84,6 +84,26 @@ TEST_F(GameRoundTest, FirstGameEverWalksThroughTheHintAndCountsAnyFirstTap) {
     EXPECT_EQ(scene->getCorrect(), 1);
 }
 
+TEST_F(GameRoundTest, AnAnswerBeforeTheSecondTilePulsesLeavesBothTilesStill) {
+    GameBase* scene = startRound(true);
+    ASSERT_NE(scene, nullptr);
+    const engine::Vec2 centre(360.f, 640.f);
+    game.advance(2.2);
+    game.tap(centre);
+    game.advance(1.5);
+    game.tap(centre);
+    game.advance(0.7);
+    ASSERT_TRUE(scene->getTutorialBubble()->isVisible());
+
+    tapTile(scene, wrongTag(scene));  // the hint goes; the first tile pulses, the second is due in 0.5 s
+    game.advance(0.2);
+    tapTile(scene, wrongTag(scene));
+    ASSERT_EQ(scene->getCorrect(), 1);
+    game.advance(1.0);
+    EXPECT_EQ(tile(scene, 1)->getActionByTag(GameBase::kTilePulseTag), nullptr);
+    EXPECT_EQ(tile(scene, 2)->getActionByTag(GameBase::kTilePulseTag), nullptr) << "the late pulse was cancelled";
+}
+
 TEST_F(GameRoundTest, RightWrongAndTimeOutKeepTheirCountersInTheSaveFile) {
     Storage::write("ach_streak", 3);
     Storage::write("ach_streak_0", 3);
