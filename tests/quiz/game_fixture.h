@@ -12,6 +12,7 @@
 #include "quiz/AnswerBox.h"
 #include "quiz/GameBase.h"
 #include "quiz/TempGameContent.h"
+#include "tests/quiz/overlay_walk.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/engine/EngineHarness.h"
 

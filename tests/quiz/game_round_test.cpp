@@ -43,12 +43,7 @@ TEST_F(GameRoundTest, FirstGameEverWalksThroughTheHintAndCountsAnyFirstTap) {
     EXPECT_NE(game.findNode("fadeLayer"), nullptr);
 
     // The overlay's walk-through: two taps once its bubble is ready.
-    const engine::Vec2 centre(360.f, 640.f);
-    game.advance(2.2);
-    game.tap(centre);
-    game.advance(1.5);
-    game.tap(centre);
-    game.advance(0.7);
+    walkThroughModeOverlay(game);
     EXPECT_EQ(game.findNode("_explainScreen"), nullptr);
     EXPECT_TRUE(Storage::read("tutorial_app_0", false));
     EXPECT_FALSE(scene->isInputBlocked());
@@ -87,12 +82,7 @@ TEST_F(GameRoundTest, FirstGameEverWalksThroughTheHintAndCountsAnyFirstTap) {
 TEST_F(GameRoundTest, AnAnswerBeforeTheSecondTilePulsesLeavesBothTilesStill) {
     GameBase* scene = startRound(true);
     ASSERT_NE(scene, nullptr);
-    const engine::Vec2 centre(360.f, 640.f);
-    game.advance(2.2);
-    game.tap(centre);
-    game.advance(1.5);
-    game.tap(centre);
-    game.advance(0.7);
+    walkThroughModeOverlay(game);
     ASSERT_TRUE(scene->getTutorialBubble()->isVisible());
 
     tapTile(scene, wrongTag(scene));  // the hint goes; the first tile pulses, the second is due in 0.5 s

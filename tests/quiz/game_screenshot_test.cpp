@@ -39,12 +39,7 @@ TEST_F(GameScreenshotTest, BoardMidRound) {
 TEST_F(GameScreenshotTest, FirstGameHint) {
     GameBase* scene = startRound(true);
     // Through the overlay's two steps; the hint then waits over the dimmed board.
-    const engine::Vec2 centre(360.f, 640.f);
-    game.advance(2.2);
-    game.tap(centre);
-    game.advance(1.5);
-    game.tap(centre);
-    game.advance(1.0);
+    walkThroughModeOverlay(game, 1.0);
     ASSERT_FALSE(scene->isInputBlocked());
     ASSERT_TRUE(scene->getTutorialBubble()->isVisible());
     engine::RefPtr<engine::Image> shot = shootImage("game_first_game_hint.png");

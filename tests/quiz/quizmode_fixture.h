@@ -12,6 +12,7 @@
 #include "foundation/Storage.h"
 #include "quiz/AnswerBox.h"
 #include "quiz/Game1OutOf4.h"
+#include "tests/quiz/overlay_walk.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/engine/EngineHarness.h"
 

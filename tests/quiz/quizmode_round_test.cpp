@@ -144,12 +144,7 @@ TEST_F(QuizTest, FirstQuizRoundWaitsForATapAfterTheOverlay) {
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->isTutorial());
     const engine::Vec2 centre(360.f, 640.f);
-    // The overlay's two steps.
-    game.advance(2.2);
-    game.tap(centre);
-    game.advance(1.5);
-    game.tap(centre);
-    game.advance(0.7);
+    gametest::walkThroughModeOverlay(game);
     ASSERT_FALSE(scene->isInputBlocked());
     Speechbubble* bubble = scene->getTutorialBubble();
     ASSERT_TRUE(bubble->isVisible());
