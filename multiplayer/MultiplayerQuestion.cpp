@@ -1,5 +1,7 @@
 #include "multiplayer/MultiplayerQuestion.h"
 
+#include <algorithm>
+
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "foundation/Globals.h"
@@ -84,5 +86,15 @@ bool MultiplayerQuestion::init(const Size& size, DuelGameMode mode) {
     _clockLabel->setColor(engine::Color3B::BLACK);
     _clockLabel->setPosition(Vec2(clock.width / 2.f, clock.height / 2.f));
     _clock->addChild(_clockLabel, 1, kClockLabelName);
+
+    // The text stays centred where it is, in a box that ends above the clock: on frames
+    // wider than a phone's a long question would otherwise run into it, so it shrinks.
+    const float centre = _label->getPositionY();
+    const float clockTop = _clock->getPositionY() + clock.height / 2.f;
+    const float room = std::min(kTextBoxShare * h, 2.f * (centre - clockTop));
+    if (room > 0.f) {
+        _label->setDimensions(kTextBoxShare * w, room);
+        _label->setShrinkToFit(true);
+    }
     return true;
 }

@@ -220,16 +220,7 @@ void MultiplayerStartscreen::setGameMode(int mode) {
                                pictureY));
         _bubble->addChild(node, kInBubbleZ, kModePictureName);
     }
-    if (Label* text = _bubble->getLabel()) {
-        text->setString(quiz ? kQuizText : kTopAnswerText);
-        // The text keeps between the headline and the category below it: a long one gets a smaller font.
-        float size = text->getFontSize();
-        const float room = kModeTextRoom * bubble.height;
-        while (static_cast<float>(text->getLineCount()) * text->getLineHeight() > room && size > kSmallestFont) {
-            size *= kFontStep;
-            text->setFontSize(size);
-        }
-    }
+    if (Label* text = _bubble->getLabel()) text->setString(quiz ? kQuizText : kTopAnswerText);
     if (auto* headline = _bubble->getChildByName<Label>(kHeadlineName)) {
         headline->setString(quiz ? kQuizHeadline : kTopAnswerHeadline);
         headline->setPositionY(pictureY);
@@ -237,6 +228,29 @@ void MultiplayerStartscreen::setGameMode(int mode) {
         const float room = bubble.width - 2.f * kHeadlineClearance * (DISPLAY_WIDTH / kModePictureDivisor);
         const float width = headline->getContentSize().width;
         if (width > room && width > 0.f) headline->setScale(room / width);
+    }
+    _fitModeText();
+}
+
+void MultiplayerStartscreen::_fitModeText() {
+    using namespace engine;
+    Label* text = _bubble ? _bubble->getLabel() : nullptr;
+    if (!text || !_modeSet) return;
+    // The text keeps its centre, between the headline and the category below it (once
+    // each is there); a long text, or a frame wider than a phone's, gets a smaller font.
+    const float bubbleHeight = _bubble->getContentSize().height;
+    const float centre = text->getPositionY();
+    float top = centre + kModeTextRoom * bubbleHeight / 2.f;
+    float bottom = centre - kModeTextRoom * bubbleHeight / 2.f;
+    if (auto* headline = _bubble->getChildByName<Label>(kHeadlineName)) {
+        top = std::min(top, headline->getPositionY() - Utils::getScaledSizeOfNode(headline).height / 2.f);
+    }
+    if (_categoryNode) bottom = std::max(bottom, _categoryNode->getPositionY() + _categoryNode->getContentSize().height / 2.f);
+    const float room = 2.f * std::min(top - centre, centre - bottom);
+    float size = text->getFontSize();
+    while (static_cast<float>(text->getLineCount()) * text->getLineHeight() > room && size > kSmallestFont) {
+        size *= kFontStep;
+        text->setFontSize(size);
     }
 }
 
@@ -261,6 +275,7 @@ void MultiplayerStartscreen::setCategory(Categorys category) {
             _categoryNode->setPositionY(_categoryNode->getPositionY() + lift);
         }
     }
+    _fitModeText();
 }
 
 bool MultiplayerStartscreen::isEverythingSet() const {

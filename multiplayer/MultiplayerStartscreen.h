@@ -80,6 +80,8 @@ protected:
 private:
     Avatar* _placeAvatar(const std::string& base64, float scaleShare, float xShift);
     void _chargeEnergy();
+    /// The mode's text, smaller where it would reach the headline or the category below it.
+    void _fitModeText();
 
     bool _enemySet = false;
     bool _modeSet = false;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/nodes/Label.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Image.h"
@@ -19,6 +20,7 @@
 #include "foundation/Speechbubble.h"
 #include "foundation/Storage.h"
 #include "multiplayer/MPNotification.h"
+#include "multiplayer/MultiplayerQuestion.h"
 #include "quiz/AnswerBox.h"
 #include "tests/multiplayer/DuelMatchFixture.h"
 #include "tests/support/ScreenshotTest.h"
@@ -112,6 +114,12 @@ TEST_P(DuelScreenshotTest, StartScreen) {
     MultiplayerGame* known = startNetworked(peer);
     fastForward(4.4);
     shootShowing("start_known.png", known->getStartscreen()->getBubble()->getBackground());
+    // The longer top-answer text keeps clear of the category below it on every frame.
+    link.reset();
+    peer.mode = GAMEMODE_TOPANSWER;
+    MultiplayerGame* topAnswer = startNetworked(peer);
+    fastForward(4.4);
+    shootShowing("start_top_answer.png", topAnswer->getStartscreen()->getBubble()->getBackground());
 }
 
 TEST_P(DuelScreenshotTest, QuizRoundAndTheNutBarMidMatch) {
@@ -120,6 +128,8 @@ TEST_P(DuelScreenshotTest, QuizRoundAndTheNutBarMidMatch) {
     peer.mode = GAMEMODE_QUIZ;
     peer.firstAnswerAfter = 1.0;
     MultiplayerGame* scene = startedMatch(peer);
+    // One of the longest questions: three lines on a tablet's frame, clear of the clock below them.
+    scene->getQuestion()->getLabel()->setString("Wie heißt die kleinste Speichereinheit beim Computer?");
     shootShowing("quiz_round.png", scene->getAnswerBoxes()[0]->getContent()->getChildByTag(AnswerBox::STATE_NORMAL));
     answerQuickly(scene, true);
     answerQuickly(scene, false);
@@ -185,7 +195,7 @@ TEST_P(DuelScreenshotTest, PayoutButtonsRematchWaitAndTheNotice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, DuelScreenshotTest,
-                         ::testing::Values(Frame{720.f, 1280.f, 320.f}, Frame{360.f, 640.f, 160.f}),
+                         ::testing::Values(Frame{720.f, 1280.f, 320.f}, Frame{360.f, 640.f, 160.f}, Frame{1536.f, 2048.f, 264.f}),
                          [](const ::testing::TestParamInfo<Frame>& info) {
                              return std::to_string(static_cast<int>(info.param.width)) + "x" +
                                     std::to_string(static_cast<int>(info.param.height));
