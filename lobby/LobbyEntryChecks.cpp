@@ -193,7 +193,10 @@ void Lobby::_placeAboveAvatar(engine::Node* bubble, float share) {
     const Size size = bubble->getContentSize();
     float top = 0.425f * DISPLAY_HEIGHT;
     if (_avatar) top = _avatar->getPositionY() + _avatar->getSkeletonHeight() * _avatar->getScaleY() * kAboveAvatarFactor;
-    bubble->setPosition(Vec2(0.5f * DISPLAY_WIDTH - 0.5f * size.width, top - share * size.height));
+    float y = top - share * size.height;
+    // Below the top bar and its refill countdown, however tall the squirrel stands on this frame.
+    if (_navi && _navi->getTopHeight() > 0.f) y = std::min(y, DISPLAY_HEIGHT - _navi->getTopHeight() - size.height);
+    bubble->setPosition(Vec2(0.5f * DISPLAY_WIDTH - 0.5f * size.width, y));
 }
 
 void Lobby::_addShirtPicture(Speechbubble* bubble) {

@@ -225,6 +225,10 @@ void TeaserBubble::_clearPage() {
     unschedule(kLaterKey);
     unschedule(kBurstKey);
     _content->removeAllChildren();
+    if (_textBoxShortened) {
+        if (engine::Label* label = getLabel()) label->setDimensions(_textBoxBeforeSign);
+        _textBoxShortened = false;
+    }
     if (getChildByName(kPreviewName)) {
         // The trial-look panel goes: the bubble and the corner buttons come back.
         if (getLabel()) getLabel()->setVisible(true);
@@ -281,6 +285,17 @@ void TeaserBubble::_addNextIcon() {
     sign->setPosition(Vec2(size.width - kNextCornerShare * own.width, kNextCornerShare * own.height));
     Utils::startPulse(sign, pulse(kNextPulseTime, kNextPulseScale));
     _content->addChild(sign, kNextZ, kNextIconName);
+    // The text's box ends above the sign (centred where the text is), so that a long
+    // text on a wide bubble shrinks rather than running under it.
+    if (engine::Label* label = getLabel()) {
+        const Size box = label->getDimensions();
+        const float room = 2.f * (label->getPositionY() - (sign->getPositionY() + own.height / 2.f));
+        if (room > 0.f && room < box.height) {
+            if (!_textBoxShortened) _textBoxBeforeSign = box;
+            _textBoxShortened = true;
+            label->setDimensions(box.width, room);
+        }
+    }
 }
 
 void TeaserBubble::_later(const std::function<void()>& build) {

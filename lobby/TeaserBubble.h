@@ -121,5 +121,8 @@ private:
     int _step = 0;
     signed char _lastStep = -1;
     engine::Node* _content = nullptr;  // child
+    // The label's box before the continue sign shortened it, while it is short.
+    engine::Size _textBoxBeforeSign;
+    bool _textBoxShortened = false;
     engine::Size _baseSize;
 };

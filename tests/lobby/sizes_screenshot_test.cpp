@@ -12,6 +12,8 @@
 #include "engine/render/Image.h"
 #include "foundation/Avatar.h"
 #include "foundation/DialogBase.h"
+#include "foundation/Speechbubble.h"
+#include "foundation/Storage.h"
 #include "lobby/Achievements.h"
 #include "lobby/CategoryPopup.h"
 #include "lobby/CategoryProgress.h"
@@ -154,8 +156,9 @@ TEST_P(SizesScreenshotTest, ShopListAndABuyPage) {
 }
 
 TEST_P(SizesScreenshotTest, TeaserPages) {
-    // The pages with the most text and pictures, one level after another.
-    for (int level : {5, 9}) {
+    // The pages with the most text and pictures, and the longest text beside the continue sign
+    // (level 3), one level after another.
+    for (int level : {3, 5, 9}) {
         SCOPED_TRACE("level " + std::to_string(level));
         setProfile(level, 100);
         lobbytest::quietEntry();
@@ -167,6 +170,19 @@ TEST_P(SizesScreenshotTest, TeaserPages) {
         ASSERT_TRUE(page);
         EXPECT_TRUE(pixels::showsPicture(*page, lobby->getTeaserBubble()->getBackground()));
     }
+}
+
+TEST_P(SizesScreenshotTest, AFinishedQuestsBubbleStaysBelowTheRefillCountdown) {
+    // From level 4 the squirrel stands tall enough to lift the bubble to the top bar on a tablet.
+    setProfile(4, 100);
+    lobbytest::quietEntry();
+    for (const auto& [counter, amount] : Quests::getRequirements(0)) Storage::write(Quests::counterKey(0, counter), amount);
+    Lobby* lobby = showLobby();
+    game.advance(1.0);
+    ASSERT_NE(lobby->getQuestBubble(), nullptr);
+    engine::RefPtr<engine::Image> page = shot("quest_done");
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(pixels::showsPicture(*page, lobby->getQuestBubble()->getBackground()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SizesScreenshotTest,
