@@ -1,5 +1,7 @@
 #include "foundation/Speechbubble.h"
 
+#include <algorithm>
+
 #include "engine/actions/Actions.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Scale9Sprite.h"
@@ -37,7 +39,9 @@ void Speechbubble::setBubbleSize(const Size& size) {
         _label->setShrinkToFit(true);
         addChild(_label, 1, kLabelName);
     }
-    _label->setDimensions(kTextBoxShare * size.width, kTextBoxShare * size.height);
+    // Centred on the bubble, the box keeps as clear of the top as of the tail and rim below.
+    const float boxHeight = std::max(0.f, std::min(kTextBoxShare * size.height, size.height - 2.f * kBodyBottomInset));
+    _label->setDimensions(kTextBoxShare * size.width, boxHeight);
     _label->setPosition(size.width / 2.f, size.height / 2.f);
 }
 

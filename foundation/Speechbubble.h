@@ -28,6 +28,9 @@ public:
     static constexpr float kWidthPerFontSize = 13.f;
     /// Share of the bubble's width and height the text box takes.
     static constexpr float kTextBoxShare = 0.95f;
+    /// Pixels of the picture below its body's inner edge (the tail and the rim); they keep
+    /// their size however small the bubble, so a low bubble's text box stays clear of them.
+    static constexpr float kBodyBottomInset = 20.f;
     /// Seconds of the fade-in on entering and on being shown.
     static constexpr float kFadeInDuration = 0.3f;
     static constexpr int kFadeActionTag = 1090;

@@ -51,7 +51,11 @@ TEST_F(SpeechbubbleTest, WidthDecidesTheFontSize) {
     EXPECT_EQ(bubble->getLabel(), label);
     EXPECT_FLOAT_EQ(bubble->getFontSize(), 10.f);
     EXPECT_FLOAT_EQ(label->getFontSize(), 30.f);
-    EXPECT_EQ(label->getDimensions(), Size(0.95f * 260.f, 0.95f * 100.f));
+    // The text box takes 0.95 of the bubble, but on a low bubble it keeps clear of the tail
+    // and rim at the bottom (20 picture pixels, whatever the bubble's size) and as much of the top.
+    EXPECT_EQ(label->getDimensions(), Size(0.95f * 260.f, 100.f - 2.f * Speechbubble::kBodyBottomInset));
+    bubble->setBubbleSize(Size(600.f, 1000.f));
+    EXPECT_EQ(label->getDimensions(), Size(0.95f * 600.f, 0.95f * 1000.f));
 }
 
 TEST_F(SpeechbubbleTest, SetupFitsTheTextIntoTheBubble) {
@@ -61,7 +65,7 @@ TEST_F(SpeechbubbleTest, SetupFitsTheTextIntoTheBubble) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getString(), "Hallo, ich bin Varno!");
     EXPECT_FLOAT_EQ(label->getFontSize(), 300.f / 13.f) << "the font size argument has no effect";
-    EXPECT_EQ(label->getDimensions(), Size(285.f, 95.f));
+    EXPECT_EQ(label->getDimensions(), Size(285.f, 60.f));
     EXPECT_EQ(label->getPosition(), Vec2(150.f, 50.f));
     EXPECT_EQ(label->getHorizontalAlignment(), engine::TextHAlignment::CENTER);
     EXPECT_EQ(label->getVerticalAlignment(), engine::TextVAlignment::CENTER);
