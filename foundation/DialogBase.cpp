@@ -69,9 +69,13 @@ void DialogBase::_initContent() {
     _backgroundSprite = engine::Scale9Sprite::create(kBackgroundPicture, _capInsets);
     if (!_backgroundSprite) return;
     _backgroundSprite->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    const float pictureHeight = _backgroundSprite->getContentSize().height;
-    if (pictureHeight > 0.f) _backgroundSprite->setScale(kBackgroundCornerShare * DISPLAY_WIDTH / pictureHeight);
+    _setCornerShare(kBackgroundCornerShare);
     _background->addChild(_backgroundSprite, 0, kBackgroundSpriteName);
+}
+
+void DialogBase::_setCornerShare(float widthShare) {
+    const float pictureHeight = _backgroundSprite ? _backgroundSprite->getContentSize().height : 0.f;
+    if (pictureHeight > 0.f) _backgroundSprite->setScale(widthShare * DISPLAY_WIDTH / pictureHeight);
 }
 
 void DialogBase::setDialogSize(const Size& size) {

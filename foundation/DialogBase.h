@@ -123,6 +123,9 @@ protected:
     /// Empty here; called right after setDialogSize made the close button, for
     /// content that depends on the size.
     virtual void _initAfterDialogSize() {}
+    /// The frame's corners: the nine-slice scaled so that its picture is widthShare of
+    /// the screen's width tall (setDialogSize sizes the frame through this scale).
+    void _setCornerShare(float widthShare);
 
     /// Locks or frees with the lock id every Button below the dialog
     /// (insideOnly) or its scene, the root itself excluded, in tree order.

@@ -392,14 +392,6 @@ void Lobby::triggerMPNotification(const std::string& name, const std::string& ic
     _mpNotification->start();
 }
 
-void Lobby::setBlockscreenVisible(bool visible, MPBlockscreen::Type type) {
-    if (_blockscreen) {
-        if (visible) _blockscreen->open(type);
-        else _blockscreen->close();
-    }
-    if (_mpPopup) _mpPopup->setLock(visible, true);
-}
-
 void Lobby::startFreshLobby() {
     if (Lobby* lobby = Lobby::create()) engine::Director::getInstance()->replaceScene(lobby);
 }

@@ -168,7 +168,7 @@ public:
     /// The duel hub dialog.
     MPPopup* getMPPopup() const override { return _mpPopup; }
     /// The duel's wait overlay (null in a hub-only lobby).
-    MPBlockscreen* getBlockscreen() const { return _blockscreen; }
+    MPBlockscreen* getBlockscreen() const override { return _blockscreen; }
     /// The invitation notice.
     MPNotification* getMPNotification() const { return _mpNotification; }
     /// The duel hub as the game-services and platform modules reach it: getMPPopup().
@@ -190,9 +190,6 @@ public:
     /// The notice of a new duel invitation gets the sender; it opens from
     /// level 4 on, unless it or the duel hub already shows.
     void triggerMPNotification(const std::string& name, const std::string& iconUrl) override;
-    /// visible: the wait overlay opens with type, else it closes; the duel
-    /// hub's buttons are locked with the hub's id meanwhile.
-    void setBlockscreenVisible(bool visible, MPBlockscreen::Type type) override;
     /// A new lobby replaces this one (after a cloud save was loaded).
     void startFreshLobby() override;
     /// What the duel hub and its overlay use of the lobby (DuelHubHost).

@@ -470,14 +470,6 @@ void Shop::openMPPopup() {
     if (_mpPopup && !_mpPopup->isVisible()) _mpPopup->reset();
 }
 
-void Shop::setBlockscreenVisible(bool visible, MPBlockscreen::Type type) {
-    if (_blockscreen) {
-        if (visible) _blockscreen->open(type);
-        else _blockscreen->close();
-    }
-    if (_mpPopup) _mpPopup->setLock(visible, true);
-}
-
 void Shop::unlockItems() {
     _lockRows(kTutorialLockId, false);
     removeChildByName(kFaderBotName);

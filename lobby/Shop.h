@@ -113,9 +113,6 @@ public:
     void showQuests();
     void hideQuests();
     void openMPPopup();
-    /// visible: the wait overlay opens with type, else it closes; the duel
-    /// hub's buttons are locked with the hub's id meanwhile.
-    void setBlockscreenVisible(bool visible, MPBlockscreen::Type type) override;
     /// A cloud save replaced the profile: back to a new lobby.
     void startFreshLobby() override { backToLobby(); }
     /// Ends the reward tutorial.
@@ -140,7 +137,7 @@ public:
     QuestView* getQuestView() const { return _questView; }
     QuizShare* getShare() const { return _share; }
     MPPopup* getMPPopup() const override { return _mpPopup; }
-    MPBlockscreen* getBlockscreen() const { return _blockscreen; }
+    MPBlockscreen* getBlockscreen() const override { return _blockscreen; }
 
     /// The bars (child "_navi") and the duel hub (child "_mpPopup") as the
     /// bars and the game-services module find them.

@@ -23,9 +23,11 @@ public:
 
     /// The duel hub of the scene, or null.
     virtual MPPopup* getMPPopup() const = 0;
+    /// The duel's wait overlay of the scene, or null.
+    virtual MPBlockscreen* getBlockscreen() const = 0;
     /// visible: the wait overlay opens with type; else it closes. The hub's
     /// buttons are locked with the hub's lock id while it shows.
-    virtual void setBlockscreenVisible(bool visible, MPBlockscreen::Type type) = 0;
+    void setBlockscreenVisible(bool visible, MPBlockscreen::Type type);
     /// A cloud save replaced the profile: a new lobby takes over the screen.
     virtual void startFreshLobby() = 0;
 

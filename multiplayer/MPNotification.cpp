@@ -81,9 +81,8 @@ void MPNotification::_initDialog() {
 
 void MPNotification::_initContent() {
     DialogBase::_initContent();
-    // Smaller corners than the hub's; setDialogSize sizes the nine-slice through this scale.
-    const float pictureHeight = _backgroundSprite ? _backgroundSprite->getContentSize().height : 0.f;
-    if (pictureHeight > 0.f) _backgroundSprite->setScale(kBackgroundCornerShare * DISPLAY_WIDTH / pictureHeight);
+    // Smaller corners than the hub's.
+    _setCornerShare(kBackgroundCornerShare);
     _avatar = Avatar::createUserAvatar();
     if (!_avatar) return;
     _avatar->setVisible(false);
@@ -257,7 +256,7 @@ void MPNotification::startMatch() {
     }
     // The same rule as the hub's accept button: a shorter id names no invitation the services could open.
     const std::string id = vn::MultiplayerModule::getInvitationId();
-    if (id.size() <= MPPopup::kShortestInvitationId) {
+    if (!MPPopup::isUsableInvitationId(id)) {
         VQ_WARN("Invitation notice: the invitation has no usable id; nothing is accepted.");
         close();
         return;

@@ -167,19 +167,23 @@ Label* blackLabel(const std::string& text, float fontSize) {
     return label;
 }
 
-/// A red counter badge of side with a white number, centred on at.
-Node* makeCountBadge(float side, const Vec2& at, Label*& countLabel) {
+/// A red counter badge with a white number on the upper right corner of the mail picture,
+/// beside it in the same parent; countLabel becomes its number.
+void addCountBadge(Node* mail, Label*& countLabel) {
+    if (!mail || !mail->getParent()) return;
+    const Size m = mail->getContentSize();
+    const float side = kBadgeShare * m.height;
     Node* badge = Utils::createNodeWithSprite(kBadgePicture, Size(side, side), Vec2::ANCHOR_MIDDLE);
-    if (!badge) return nullptr;
+    if (!badge) return;
     badge->setCascadeOpacityEnabled(true);
-    badge->setPosition(at);
+    badge->setPosition(mail->getPosition() + Vec2(m.width / 2.f, m.height / 2.f));
     countLabel = Utils::createLabel("0", kBadgeFontShare * badge->getContentSize().height);
     if (countLabel) {
         countLabel->setColor(engine::Color3B::WHITE);
         countLabel->setPosition(badge->getContentSize().width / 2.f, badge->getContentSize().height / 2.f);
         badge->addChild(countLabel, 1, MPPopup::kLabelName);
     }
-    return badge;
+    mail->getParent()->addChild(badge, kBadgeZ, "countBadge");
 }
 
 /// The content of a tile or inbox button: the nine-slice, fading with the button.
@@ -205,9 +209,8 @@ bool MPPopup::init() {
 void MPPopup::_initContent() {
     DialogBase::_initContent();
     _hubInsets = _capInsets;
-    // Wider corners than a plain dialog's; setDialogSize sizes the nine-slice through this scale.
-    const float pictureHeight = _backgroundSprite ? _backgroundSprite->getContentSize().height : 0.f;
-    if (pictureHeight > 0.f) _backgroundSprite->setScale(kBackgroundCornerShare * DISPLAY_WIDTH / pictureHeight);
+    // Wider corners than a plain dialog's.
+    _setCornerShare(kBackgroundCornerShare);
 }
 
 DuelHubHost* MPPopup::_host() const { return dynamic_cast<DuelHubHost*>(getScene()); }
@@ -308,14 +311,8 @@ void MPPopup::_initHub() {
     }
 
     _invitationsTile = _makeTile(kInvitationsTileName, "Einladungen", false, kInvitationsAt, -1, &MPPopup::checkInbox);
-    if (Node* mail = _addTilePicture(_invitationsTile, "mp/icon_mail.png", Size(0.f, kMailHeight * th), kIconY,
-                                     kPictureZ)) {
-        const Size m = mail->getContentSize();
-        const Vec2 corner = mail->getPosition() + Vec2(m.width / 2.f, m.height / 2.f);
-        if (Node* badge = makeCountBadge(kBadgeShare * m.height, corner, _countLabel)) {
-            _invitationsTile->getContent()->addChild(badge, kBadgeZ, "countBadge");
-        }
-    }
+    addCountBadge(_addTilePicture(_invitationsTile, "mp/icon_mail.png", Size(0.f, kMailHeight * th), kIconY, kPictureZ),
+                  _countLabel);
 
     _highscoresTile = _makeTile(kHighscoresTileName, "Highscores", false, kHighscoresAt, -1, &MPPopup::openLeaderboard);
     _addTilePicture(_highscoresTile, "mp/icon_highscore.png", Size(0.f, kHighscoreHeight * th), kIconY, kPictureZ);
@@ -420,15 +417,7 @@ void MPPopup::_initInbox() {
                                     &MPPopup::callbackInvitationDirectly);
     _viewButton = makeInboxButton(kViewPicture, kViewIcon, kViewText, kViewButtonName, kViewY,
                                   &MPPopup::callbackInvitations);
-    if (_viewButton) {
-        if (Node* mail = _viewButton->getContent()->getChildByName("icon")) {
-            const Size m = mail->getContentSize();
-            const Vec2 corner = mail->getPosition() + Vec2(m.width / 2.f, m.height / 2.f);
-            if (Node* badge = makeCountBadge(kBadgeShare * m.height, corner, _inboxCountLabel)) {
-                _viewButton->getContent()->addChild(badge, kBadgeZ, "countBadge");
-            }
-        }
-    }
+    if (_viewButton) addCountBadge(_viewButton->getContent()->getChildByName("icon"), _inboxCountLabel);
     _inboxItems = {_inboxHeadline, _invitationTile, _acceptButton, _viewButton};
     _inboxItems.erase(std::remove(_inboxItems.begin(), _inboxItems.end(), nullptr), _inboxItems.end());
     for (Node* item : _inboxItems) item->setVisible(false);
@@ -832,20 +821,15 @@ void MPPopup::_loadSavegame() {
     const int fields = static_cast<int>(std::count(own.begin(), own.end(), '|'));
     const std::optional<std::string> text = SavegameCheck::accept(
         _savegameData, fields, static_cast<long long>(engine::Clock::wallTimeSeconds()), why);
-    if (!text) {
-        VQ_WARN("Duel hub: the cloud save is not loaded: %s. The profile stays as it is.", why.c_str());
-        vn::PlatformModule::showPopupMessage(kNotLoadedTitle, kNotLoadedText);
-        if (_warningDialog) _warningDialog->close();
-        return;
-    }
     bool applied = false;
-    {
+    if (text) {
         // The whole profile in one save: a kill leaves the old one or all of the new.
         Storage::Batch batch;
         applied = Storage::setFromSavegame(*text);
+        if (!applied) why = "it could not be applied";
     }
     if (!applied) {
-        VQ_WARN("Duel hub: the cloud save could not be applied.");
+        VQ_WARN("Duel hub: the cloud save is not loaded: %s. The profile stays as it is.", why.c_str());
         vn::PlatformModule::showPopupMessage(kNotLoadedTitle, kNotLoadedText);
         if (_warningDialog) _warningDialog->close();
         return;

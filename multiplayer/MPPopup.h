@@ -118,6 +118,8 @@ public:
     static constexpr int kPulseTag = 1;
     /// An invitation id needs more characters than this to be accepted.
     static constexpr size_t kShortestInvitationId = 2;
+    /// Whether the game services could open an invitation of this id (the hub's and the notice's rule).
+    static bool isUsableInvitationId(const std::string& id) { return id.size() > kShortestInvitationId; }
     /// An icon URL needs at least this many characters to be fetched.
     static constexpr size_t kShortestIconUrl = 4;
     /// A tile counts as there from this opacity on (out of 255).
@@ -224,7 +226,7 @@ private:
     void _openEnergyPopup();
     void _openWaitOverlay(int type);
     void _loadSavegame();
-    bool _invitationUsable() const { return _invitationId.size() > kShortestInvitationId; }
+    bool _invitationUsable() const { return isUsableInvitationId(_invitationId); }
     bool _tileThere(const Button* tile, bool orAbove) const;
     DuelHubHost* _host() const;
 
